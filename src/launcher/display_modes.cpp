@@ -1,0 +1,3 @@
+#include "launcher/display_modes.h"
+
+std::vector<std::pair<int, int>> display_modes;

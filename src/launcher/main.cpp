@@ -1,0 +1,46 @@
+// The launcher: a settings dialog that writes config.ini and starts the game.
+
+#include "launcher/startup.h"
+#include "platform/platform.h"
+#include "settings/configuration.h"
+#include "ui/window.h"
+
+#include <allegro5/allegro.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Double_Window.H>
+
+#include <cstdlib>
+
+int main(int argc, char **argv) {
+    char game_executable[1000];
+    choose_game_executable(game_executable, sizeof game_executable);
+
+    Fl_Double_Window *dialog = make_window();
+    platform_set_window_icon(dialog);
+
+    // Allegro serves only for paths, display modes and the settings file;
+    // without it the dialog still works, with the default settings.
+    bool allegro_started = al_install_system(ALLEGRO_VERSION_INT, atexit);
+    if (allegro_started) {
+        al_set_org_name("Tallowick");
+        al_set_app_name("Gladmere");
+        prepare_settings_directory();
+        cfg.read();
+    }
+
+    fill_mode_choice();
+    preset_controls();
+
+    platform_install_error_box();
+    dialog->show(argc, argv);
+
+    Fl::lock();
+    int status = Fl::run();
+    Fl::unlock();
+
+    if (launch_requested)
+        platform_start_program(game_executable);
+
+    std::exit(status);
+}

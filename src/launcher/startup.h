@@ -1,0 +1,18 @@
+// The steps of the launcher's start-up that main() runs in order.
+#pragma once
+
+#include <cstddef>
+
+// Game chosen by what the current directory holds: the full game when it is
+// there, otherwise the demo (whose presence is not tested).
+void choose_game_executable(char *game_executable, std::size_t size);
+
+// Makes sure the per-user settings directory exists, organisation level
+// first. Needs Allegro started and the program named.
+void prepare_settings_directory();
+
+// "Default" followed by one entry per screen size of the catalogue.
+void fill_mode_choice();
+
+// Sets every control of the dialog from cfg.
+void preset_controls();

@@ -1,0 +1,7 @@
+// Reading and writing config.ini.
+
+#include "settings/configuration.h"
+
+bool Configuration::read() { return false; }
+
+bool Configuration::write() { return false; }

@@ -1,0 +1,60 @@
+// The game's settings while the launcher runs: one record, the global cfg.
+#pragma once
+
+#include <string>
+
+class Configuration {
+public:
+    Configuration();
+
+    // Fills the record from config.ini; false when the file cannot be read,
+    // in which case the record is left as it was.
+    bool read();
+    // Commits the dialog's pending values and rewrites config.ini in full.
+    bool write();
+
+    // Members in the order of the record; the key that carries each one in
+    // config.ini has the same name.
+    bool vsync;
+    int screen_w; // the size in force: preselects the dialog's mode
+    int screen_h;
+    int saved_screen_w; // the size that write() stores
+    int saved_screen_h;
+    bool fullscreen;
+    bool force_opengl;
+    bool low_graphics;
+    bool water_shader;
+    bool linear_filtering;
+    bool show_fps;
+    // What the player picked in the dialog and write() has not committed yet.
+    int pending_screen_w;
+    int pending_screen_h;
+    bool pending_fullscreen;
+    bool pending_force_opengl;
+    bool pending_linear_filtering;
+    int audio_device;
+    float music_volume;
+    float sfx_volume;
+    bool music_off;
+    bool reverb;
+    bool pending_reverb;
+    std::string language;
+    int joy_stick;
+    int joy_menu;
+    int joy_switch;
+    int joy_ability[4];
+    // Allegro key codes.
+    int key_left;
+    int key_right;
+    int key_up;
+    int key_down;
+    int key_menu;
+    int key_run;
+    int key_switch;
+    int key_ability[4];
+    bool important;
+    bool debugmode;
+    int version; // of the file last read; write() stores 2
+};
+
+extern Configuration cfg;
