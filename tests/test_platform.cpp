@@ -1,0 +1,162 @@
+// The POSIX platform layer against a real temporary directory and real
+// child processes.
+
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::string slurp(const std::string &path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string &path, const std::string &text, mode_t mode = 0644) {
+    std::ofstream(path) << text;
+    chmod(path.c_str(), mode);
+}
+
+// Waits for a file a child process writes, without failing on time: a
+// child that never writes it fails the test through its content instead.
+std::string wait_for(const std::string &path) {
+    for (int i = 0; i < 200 && access(path.c_str(), F_OK) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return slurp(path);
+}
+
+class Platform : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/launcher-platform-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        old_cwd = cwd;
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir(old_cwd.c_str()), 0);
+        std::string cmd = "rm -rf '" + dir + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    std::string dir, old_cwd;
+};
+
+TEST_F(Platform, ExistenceTestLooksInTheWorkingDirectory) {
+    write_file("Gladmere.exe", "");
+    mkdir("folder", 0755);
+    const struct {
+        const char *name;
+        bool exists;
+    } cases[] = {{"Gladmere.exe", true}, {"folder", true}, {"GladmereDemo.exe", false},
+                 {"gladmere.exe", false}, {"", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(platform_file_exists(c.name), c.exists) << c.name;
+}
+
+TEST_F(Platform, DirectoryCreationMakesMissingParentsPrivately) {
+    std::string nested = dir + "/home/.config/Tallowick/Gladmere/";
+    EXPECT_TRUE(platform_make_directory(nested.c_str()));
+    for (const char *level : {"/home", "/home/.config/Tallowick", "/home/.config/Tallowick/Gladmere"}) {
+        struct stat st;
+        ASSERT_EQ(stat((dir + level).c_str(), &st), 0) << level;
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << level;
+    }
+    // Already there: nothing to do, still a success.
+    EXPECT_TRUE(platform_make_directory(nested.c_str()));
+    // Blocked by a plain file on the way: reported, nothing created beneath.
+    write_file("plain", "");
+    EXPECT_FALSE(platform_make_directory((dir + "/plain/sub/").c_str()));
+}
+
+// A stand-in game that records how it was started, once told to go on.
+const char *recorder =
+    "#!/bin/sh\n"
+    "for i in $(seq 100); do [ -e go ] && break; sleep 0.05; done\n"
+    "{ echo \"argv0=$0\"; echo \"args=$#\"; echo \"cwd=$(pwd)\"; echo \"marker=$LAUNCHER_TEST_MARKER\";\n"
+    "  [ -e go ] && echo waited=no || echo waited=yes;\n"
+    "  ls -l /proc/$$/fd; } > record.tmp\n"
+    "mv record.tmp record\n";
+
+TEST_F(Platform, StartedGameInheritsEnvironmentAndDirectoryOnlyStdioAndIsNotWaitedFor) {
+    write_file("Gladmere.exe", recorder, 0755);
+    setenv("LAUNCHER_TEST_MARKER", "inherited", 1);
+    // A descriptor without close-on-exec, as the toolkit's wake-up pipe is.
+    write_file("leak-marker", "");
+    int leaky = open("leak-marker", O_RDONLY);
+    ASSERT_GT(leaky, 2);
+
+    char command_line[1000] = "Gladmere.exe";
+    EXPECT_TRUE(platform_start_program(command_line));
+    // Only now may the game go on: had the start waited for it, the game
+    // would have given up waiting for this file and said so.
+    write_file("go", "");
+    close(leaky);
+    unsetenv("LAUNCHER_TEST_MARKER");
+
+    std::string record = wait_for("record");
+    EXPECT_NE(record.find("argv0=./Gladmere.exe\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("args=0\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("cwd=" + dir + "\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("marker=inherited\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("waited=no\n"), std::string::npos) << record;
+    EXPECT_EQ(record.find("leak-marker"), std::string::npos) << record;
+}
+
+TEST_F(Platform, LauncherOwnDirectoryIsSearchedBeforeTheWorkingDirectory) {
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    ASSERT_GT(n, 0);
+    std::string own(exe, n);
+    own.erase(own.rfind('/') + 1);
+
+    // A name unique to this run, so that parallel runs don't collide.
+    std::string name = "platform-probe-" + std::to_string(getpid()) + ".exe";
+    write_file(own + name, "#!/bin/sh\necho own > \"$(pwd)/record\"\n", 0755);
+    write_file(name, "#!/bin/sh\necho cwd > \"$(pwd)/record\"\n", 0755);
+
+    std::string command_line = name;
+    EXPECT_TRUE(platform_start_program(&command_line[0]));
+    EXPECT_EQ(wait_for("record"), "own\n");
+    unlink((own + name).c_str());
+    unlink("record");
+
+    // Not beside the launcher: the working directory's copy runs.
+    command_line = name;
+    EXPECT_TRUE(platform_start_program(&command_line[0]));
+    EXPECT_EQ(wait_for("record"), "cwd\n");
+}
+
+TEST_F(Platform, MissingProgramIsReportedAndNothingStarts) {
+    char command_line[1000] = "GladmereDemo.exe";
+    EXPECT_FALSE(platform_start_program(command_line));
+}
+
+TEST_F(Platform, ReplaceSwapsTheWholeFile) {
+    write_file("config.ini", "old\n");
+    write_file("config.ini.new", "new\n");
+    EXPECT_TRUE(platform_replace_file("config.ini.new", "config.ini"));
+    EXPECT_EQ(slurp("config.ini"), "new\n");
+    EXPECT_FALSE(platform_file_exists("config.ini.new"));
+    EXPECT_FALSE(platform_replace_file("absent.new", "config.ini"));
+    EXPECT_EQ(slurp("config.ini"), "new\n");
+}
+
+} // namespace
