@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The dialog as the player first sees it on a fresh account.
+. "$(dirname "$0")/lib.sh"
+
+make_game "$WORK/Gladmere.exe"
+start_launcher
+check "the dialog appears" wait_dialog
+check "the settings directory exists once the dialog shows" test -d "$SETTINGS"
+check "the settings directory is private" test "$(stat -c %a "$SETTINGS")" = 700
+screenshot dialog
+
+geometry=$(xwininfo -id "$WIN" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+check "the dialog is 330 x 192 (got $geometry)" test "$geometry" = 330x192
+check "the window carries the 48 x 48 icon" bash -c "xprop -id $WIN _NET_WM_ICON | grep -q 'Icon (48 x 48)'"
+
+check "dark grey background (got $(pixel 3 3))" test "$(pixel 3 3)" = "85 85 85"
+check "the button is blue" at_least "$(count_colour 200 158 120 25 0 0 255)" 1500
+check "the Display label is yellow" at_least "$(count_colour 10 0 90 25 255 255 0)" 10
+check "the Audio label is yellow" at_least "$(count_colour 200 0 60 25 255 255 0)" 10
+check "the switch labels are white" at_least "$(count_colour 35 35 80 15 255 255 255)" 20
+check "Fullscreen is set: its diamond is blue" at_least "$(count_colour 20 50 15 15 0 0 255)" 10
+check "Windowed is clear: no blue in its diamond" test "$(count_colour 20 35 15 15 0 0 255)" -eq 0
+
+press_key Escape
+wait_launcher
+check "Escape ends the launcher with status 0 (got $STATUS)" test "$STATUS" -eq 0
+finish

@@ -1,0 +1,99 @@
+# Shared by the end-to-end tests: the real launcher on the virtual display
+# that scripts/with-xvfb gave this test, a private home and working
+# directory, and small scripts standing in for the game.
+#
+# Expects LAUNCHER (the binary), XPROBE (tests/e2e/xprobe) and SHOTS (where
+# screenshots go) in the environment.
+
+set -uo pipefail
+
+T=$(mktemp -d /tmp/launcher-e2e-XXXXXX)
+trap 'e2e_cleanup' EXIT
+export HOME="$T/home"
+export XDG_CONFIG_HOME="$HOME/.config"
+SETTINGS="$XDG_CONFIG_HOME/Tallowick/Gladmere"
+WORK="$T/work"
+mkdir -p "$HOME" "$WORK"
+STARTED="$T/started.log"
+
+passed=0
+failed=0
+launcher_pid=
+WIN=
+
+e2e_cleanup() {
+    [ -n "$launcher_pid" ] && kill "$launcher_pid" 2>/dev/null
+    rm -rf "$T"
+}
+
+check() { # description, then a command that must succeed
+    local what=$1
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAIL: $what" >&2
+    fi
+}
+
+finish() {
+    echo "$passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+}
+
+# A stand-in game: appends one line about how it was started to $STARTED.
+make_game() { # path [seconds to stay running]
+    cat >"$1" <<SCRIPT
+#!/bin/sh
+echo "name=\$(basename "\$0") argv0=\$0 cwd=\$(pwd) marker=\${E2E_MARKER:-}" >> "$STARTED"
+sleep ${2:-0}
+SCRIPT
+    chmod +x "$1"
+}
+
+start_launcher() { # [arguments for the launcher]
+    (cd "$WORK" && exec "$LAUNCHER" "$@" 2>"$T/stderr") &
+    launcher_pid=$!
+}
+
+# Waits until a visible window of that exact title is mapped; sets WIN.
+wait_window() { # title
+    WIN=$(timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    [ -n "$WIN" ] || { echo "no window titled '$1' appeared" >&2; return 1; }
+    sleep 0.3 # its first drawing
+}
+
+wait_dialog() { wait_window "Gladmere Launcher"; }
+
+press_key() { # key, sent to WIN
+    xdotool windowfocus --sync "$WIN" key "$1"
+}
+
+# Waits for the launcher to end; sets STATUS. A launcher that hangs is killed
+# and reported as status 124.
+wait_launcher() {
+    local i
+    for i in $(seq 200); do
+        kill -0 "$launcher_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    if kill -0 "$launcher_pid" 2>/dev/null; then
+        kill -9 "$launcher_pid"
+        wait "$launcher_pid" 2>/dev/null
+        STATUS=124
+    else
+        wait "$launcher_pid"
+        STATUS=$?
+    fi
+    launcher_pid=
+}
+
+pixel() { "$XPROBE" pixel "$WIN" "$1" "$2"; }
+count_colour() { "$XPROBE" count "$WIN" "$@"; }
+at_least() { [ "$1" -ge "$2" ]; }
+
+screenshot() { # name
+    mkdir -p "$SHOTS"
+    import -window "$WIN" "$SHOTS/$1.png"
+}
