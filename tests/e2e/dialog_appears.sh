@@ -18,8 +18,12 @@ check "the button is blue" at_least "$(count_colour 200 158 120 25 0 0 255)" 150
 check "the Display label is yellow" at_least "$(count_colour 10 0 90 25 255 255 0)" 10
 check "the Audio label is yellow" at_least "$(count_colour 200 0 60 25 255 255 0)" 10
 check "the switch labels are white" at_least "$(count_colour 35 35 80 15 255 255 255)" 20
-check "Fullscreen is set: its diamond is blue" at_least "$(count_colour 20 50 15 15 0 0 255)" 10
-check "Windowed is clear: no blue in its diamond" test "$(count_colour 20 35 15 15 0 0 255)" -eq 0
+# The defaults: fullscreen, linear filtering and reverb on, OpenGL off.
+check "Fullscreen is set" fullscreen_set
+check "Windowed is clear" not windowed_set
+check "OpenGL is clear" not opengl_set
+check "Linear Filter is set" linear_filter_set
+check "Reverb is set" reverb_set
 
 press_key Escape
 wait_launcher

@@ -97,3 +97,33 @@ screenshot() { # name
     mkdir -p "$SHOTS"
     import -window "$WIN" "$SHOTS/$1.png"
 }
+
+# Widgets by their place in the dialog (x y inside the window).
+click_at() { # x y
+    xdotool mousemove --window "$WIN" "$1" "$2" click 1
+    sleep 0.1
+}
+click_save_and_play() { click_at 260 170; }
+click_windowed() { click_at 27 42; }
+click_fullscreen() { click_at 27 57; }
+click_opengl() { click_at 27 77; }
+click_linear_filter() { click_at 27 97; }
+click_reverb() { click_at 212 42; }
+
+# A set radio or check button has a blue indicator; a clear one none.
+indicator_set() { # x y of the indicator's corner
+    [ "$(count_colour "$1" "$2" 14 14 0 0 255)" -gt 10 ]
+}
+windowed_set() { indicator_set 20 35; }
+fullscreen_set() { indicator_set 20 50; }
+opengl_set() { indicator_set 20 70; }
+linear_filter_set() { indicator_set 20 90; }
+reverb_set() { indicator_set 205 35; }
+not() { ! "$@"; }
+
+# The game scripts write one line each; a game started by mistake has had
+# time to do so after this.
+games_started() {
+    sleep 0.5
+    [ -e "$STARTED" ] && wc -l <"$STARTED" || echo 0
+}

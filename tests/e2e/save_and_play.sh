@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# "Save and Play!": the settings file written, the right game started with
+# the launcher's environment and directory, and the launcher gone at once.
+. "$(dirname "$0")/lib.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+
+fresh() { # a new account and working directory for the next scenario
+    rm -rf "$HOME" "$WORK" "$STARTED"
+    mkdir -p "$HOME" "$WORK"
+}
+
+# Defaults, with a game that keeps running: it is started once, as the
+# launcher was, and the launcher does not wait for it.
+fresh
+make_game "$WORK/Gladmere.exe" 5
+make_game "$WORK/GladmereDemo.exe"
+export E2E_MARKER=from-launcher
+start_launcher
+check "defaults: the dialog appears" wait_dialog
+click_save_and_play
+wait_launcher
+check "defaults: status 0 (got $STATUS)" test "$STATUS" -eq 0
+check "defaults: the game is still running when the launcher has ended" pgrep -f "$WORK/Gladmere.exe"
+check "defaults: the file holds the defaults" cmp "$here/defaults.ini" "$SETTINGS/config.ini"
+check "defaults: one game started" test "$(games_started)" -eq 1
+check "defaults: the full game, with the launcher's directory and environment" \
+    grep -qx "name=Gladmere.exe argv0=./Gladmere.exe cwd=$WORK marker=from-launcher" "$STARTED"
+check "defaults: no temporary left beside the file" test "$(ls -A "$SETTINGS")" = config.ini
+unset E2E_MARKER
+pkill -f "$WORK/Gladmere.exe"
+
+# Only the demo: it is started. Neither: nothing is, and all is well.
+fresh
+make_game "$WORK/GladmereDemo.exe"
+start_launcher
+wait_dialog && click_save_and_play
+wait_launcher
+check "demo only: status 0" test "$STATUS" -eq 0
+check "demo only: the demo started" grep -q "^name=GladmereDemo.exe argv0=./GladmereDemo.exe " "$STARTED"
+
+fresh
+start_launcher
+wait_dialog && click_save_and_play
+wait_launcher
+check "no game: status 0" test "$STATUS" -eq 0
+check "no game: nothing started" test "$(games_started)" -eq 0
+check "no game: the settings were still saved" test -s "$SETTINGS/config.ini"
+
+# Started from elsewhere: the working directory decides which game, and a
+# game of that name beside the launcher is preferred.
+fresh
+bin="$T/bin"
+mkdir -p "$bin"
+cp "$LAUNCHER" "$bin/"
+make_game "$bin/Gladmere.exe"
+make_game "$bin/GladmereDemo.exe"
+make_game "$WORK/Gladmere.exe"
+(cd "$WORK" && exec "$bin/$(basename "$LAUNCHER")" 2>"$T/stderr") &
+launcher_pid=$!
+wait_dialog && click_save_and_play
+wait_launcher
+check "elsewhere: the full game beside the launcher started" grep -qx "name=Gladmere.exe argv0=$bin/Gladmere.exe cwd=$WORK marker=" "$STARTED"
+
+fresh
+make_game "$bin/Gladmere.exe"
+(cd "$WORK" && exec "$bin/$(basename "$LAUNCHER")" 2>"$T/stderr") &
+launcher_pid=$!
+wait_dialog && click_save_and_play
+wait_launcher
+check "elsewhere, no full game here: the demo beside the launcher started" \
+    grep -q "^name=GladmereDemo.exe argv0=$bin/GladmereDemo.exe " "$STARTED"
+check "elsewhere, no full game here: only the demo started" test "$(games_started)" -eq 1
+
+# Every control changed by a click ends up in the file.
+fresh
+start_launcher
+wait_dialog
+click_windowed
+check "clicking Windowed clears Fullscreen" not fullscreen_set
+check "and sets Windowed" windowed_set
+click_opengl
+click_linear_filter
+click_reverb
+check "OpenGL set by its click alone" opengl_set
+check "Linear Filter cleared by its click alone" not linear_filter_set
+check "Reverb cleared by its click alone" not reverb_set
+screenshot controls-changed
+click_save_and_play
+wait_launcher
+for line in fullscreen=false force_opengl=true linear_filtering=false reverb=false; do
+    check "clicked: $line" grep -qx "$line" "$SETTINGS/config.ini"
+done
+
+# And back: Fullscreen set again by its click.
+start_launcher
+wait_dialog
+check "the saved choices come back" windowed_set
+click_fullscreen
+check "clicking Fullscreen clears Windowed" not windowed_set
+click_save_and_play
+wait_launcher
+check "clicked: fullscreen=true" grep -qx fullscreen=true "$SETTINGS/config.ini"
+
+finish
