@@ -1,5 +1,6 @@
 // The launcher: a settings dialog that writes config.ini and starts the game.
 
+#include "launcher/display_modes.h"
 #include "launcher/startup.h"
 #include "platform/platform.h"
 #include "settings/configuration.h"
@@ -28,6 +29,11 @@ int main(int argc, char **argv) {
         prepare_settings_directory();
         cfg.read();
     }
+
+    // The seeds are offered even when Allegro could not tell us the modes.
+    add_seed_display_modes();
+    if (allegro_started)
+        add_allegro_display_modes();
 
     fill_mode_choice();
     preset_controls();

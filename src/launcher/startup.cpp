@@ -42,6 +42,18 @@ void prepare_settings_directory() {
     al_destroy_path(path);
 }
 
+void add_allegro_display_modes() {
+    const int count = al_get_num_display_modes();
+    for (int i = 0; i < count; ++i) {
+        ALLEGRO_DISPLAY_MODE mode;
+        // The count and the list come from separate queries; an index that no
+        // longer yields a mode is passed over rather than read as garbage.
+        if (!al_get_display_mode(i, &mode))
+            continue;
+        add_reported_display_mode(mode.width, mode.height);
+    }
+}
+
 void fill_mode_choice() {
     char mode_label[100];
     mode_choice->add("Default");

@@ -11,6 +11,10 @@ void choose_game_executable(char *game_executable, std::size_t size);
 // first. Needs Allegro started and the program named.
 void prepare_settings_directory();
 
+// Adds every size Allegro reports for the primary adapter that passes the
+// aspect band. Needs Allegro started.
+void add_allegro_display_modes();
+
 // "Default" followed by one entry per screen size of the catalogue.
 void fill_mode_choice();
 

@@ -1,0 +1,200 @@
+// The "Save and Play!" button, run in process on real widgets.
+
+#include "launcher/display_modes.h"
+#include "launcher/startup.h"
+#include "settings/configuration.h"
+#include "ui/window.h"
+
+#include <allegro5/allegro.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Round_Button.H>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Fl_Widget *find_play_button() {
+    for (int i = 0; i < window->children(); ++i) {
+        Fl_Widget *child = window->child(i);
+        if (child->label() && std::strcmp(child->label(), "Save and Play!") == 0)
+            return child;
+    }
+    return nullptr;
+}
+
+void press_save_and_play() {
+    Fl_Widget *button = find_play_button();
+    ASSERT_NE(button, nullptr);
+    button->do_callback();
+}
+
+void set_controls(bool fullscreen, bool opengl, bool linear_filter, bool reverb) {
+    windowed_button->value(!fullscreen);
+    fullscreen_button->value(fullscreen);
+    opengl_button->value(opengl);
+    linear_filter_button->value(linear_filter);
+    reverb_button->value(reverb);
+}
+
+// The action writes config.ini. Allegro is started with its settings
+// directory under a scratch folder, so a run never touches the player's own
+// settings; XDG_CONFIG_HOME is read each time the path is asked for.
+class SaveAndPlay : public ::testing::Test {
+protected:
+    static inline fs::path scratch;
+
+    static void SetUpTestSuite() {
+        std::string pattern = (fs::temp_directory_path() / "save-and-play-XXXXXX").string();
+        scratch = mkdtemp(pattern.data());
+        use_settings_home(scratch / "config");
+        al_install_system(ALLEGRO_VERSION_INT, atexit);
+        al_set_org_name("Tallowick");
+        al_set_app_name("Gladmere");
+        make_window();
+    }
+    static void TearDownTestSuite() { fs::remove_all(scratch); }
+
+    static void use_settings_home(const fs::path &home) {
+        setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    }
+
+    // The state main() leaves before the event loop, with the catalogue
+    // 1024x576, 1280x720, 1280x800, 1366x768, 1920x1080.
+    void SetUp() override {
+        use_settings_home(scratch / "config");
+        cfg = Configuration();
+        launch_requested = false;
+        display_modes.clear();
+        mode_choice->clear();
+        add_seed_display_modes();
+        add_reported_display_mode(1280, 800);
+        add_reported_display_mode(1366, 768);
+        fill_mode_choice();
+        preset_controls();
+        window->show();
+    }
+};
+
+} // namespace
+
+TEST_F(SaveAndPlay, CopiesTheControlsIntoThePendingSettings) {
+    struct Case {
+        const char *name;
+        bool fullscreen, opengl, linear_filter, reverb;
+        int item;
+        int screen_w, screen_h;
+    };
+    // Before each press the pending size is one the catalogue does not offer
+    // and every pending switch is the opposite of what the controls say, so
+    // nothing passes by being left alone.
+    const Case cases[] = {
+        {"all on, a middle size", true, true, true, true, 4, 1366, 768},
+        {"all off, first size", false, false, false, false, 1, 1024, 576},
+        {"OpenGL alone, last size", true, true, false, false, 5, 1920, 1080},
+        {"filter and reverb, the taller of one width", false, false, true, true, 3, 1280, 800},
+        {"reverb alone, Default keeps the size", true, false, false, true, 0, 1024, 768},
+        {"no entry selected keeps the size", false, true, true, false, -1, 1024, 768},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        launch_requested = false;
+        window->show();
+        set_controls(c.fullscreen, c.opengl, c.linear_filter, c.reverb);
+        mode_choice->value(c.item);
+        ASSERT_EQ(mode_choice->value(), c.item);
+        cfg.pending_screen_w = 1024;
+        cfg.pending_screen_h = 768;
+        cfg.pending_fullscreen = !c.fullscreen;
+        cfg.pending_force_opengl = !c.opengl;
+        cfg.pending_linear_filtering = !c.linear_filter;
+        cfg.pending_reverb = !c.reverb;
+
+        press_save_and_play();
+
+        EXPECT_EQ(cfg.pending_fullscreen, c.fullscreen);
+        EXPECT_EQ(cfg.pending_force_opengl, c.opengl);
+        EXPECT_EQ(cfg.pending_linear_filtering, c.linear_filter);
+        EXPECT_EQ(cfg.pending_reverb, c.reverb);
+        EXPECT_EQ(cfg.pending_screen_w, c.screen_w);
+        EXPECT_EQ(cfg.pending_screen_h, c.screen_h);
+        EXPECT_TRUE(launch_requested);
+        EXPECT_FALSE(window->shown());
+    }
+}
+
+// Pressing the button without touching the choice saves the size the
+// settings started with, whether or not the catalogue offers it.
+TEST_F(SaveAndPlay, UntouchedChoiceKeepsTheStartupSize) {
+    struct Case {
+        const char *name;
+        int screen_w, screen_h;
+        int preselected;
+    };
+    const Case cases[] = {
+        {"no settings file: 1280x720", 1280, 720, 2},
+        {"a stored size not offered", 1024, 768, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        cfg = Configuration();
+        // What reading a file that holds this size leaves behind.
+        cfg.screen_w = cfg.saved_screen_w = cfg.pending_screen_w = c.screen_w;
+        cfg.screen_h = cfg.saved_screen_h = cfg.pending_screen_h = c.screen_h;
+        preset_controls();
+        ASSERT_EQ(mode_choice->value(), c.preselected);
+        window->show();
+
+        press_save_and_play();
+
+        EXPECT_EQ(cfg.pending_screen_w, c.screen_w);
+        EXPECT_EQ(cfg.pending_screen_h, c.screen_h);
+        EXPECT_TRUE(launch_requested);
+    }
+}
+
+TEST_F(SaveAndPlay, LaunchesEvenWhenTheSettingsCannotBeWritten) {
+    // A regular file where the settings directory's ancestor should be:
+    // nothing can be created beneath it, whoever runs the test.
+    const fs::path blocker = scratch / "not-a-directory";
+    std::ofstream(blocker) << "x";
+    use_settings_home(blocker);
+    set_controls(false, true, false, false);
+
+    press_save_and_play();
+
+    EXPECT_TRUE(launch_requested);
+    EXPECT_FALSE(window->shown());
+    EXPECT_FALSE(cfg.pending_fullscreen);
+    EXPECT_TRUE(cfg.pending_force_opengl);
+}
+
+static void press_from_event_loop(void *) { press_save_and_play(); }
+
+static void give_up_waiting(void *) {
+    ADD_FAILURE() << "the window was still shown after 10 s";
+    window->hide();
+}
+
+// Hiding the only window is what ends the event loop, and main() takes the
+// loop's status of 0 as its exit status.
+TEST_F(SaveAndPlay, EndsTheEventLoop) {
+    Fl::add_timeout(0.0, press_from_event_loop);
+    // Should the action leave the window shown, close it so the test ends.
+    Fl::add_timeout(10.0, give_up_waiting);
+
+    EXPECT_EQ(Fl::run(), 0);
+    EXPECT_TRUE(launch_requested);
+    Fl::remove_timeout(give_up_waiting);
+}
