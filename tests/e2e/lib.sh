@@ -47,6 +47,7 @@ make_game() { # path [seconds to stay running]
     cat >"$1" <<SCRIPT
 #!/bin/sh
 echo "name=\$(basename "\$0") argv0=\$0 cwd=\$(pwd) marker=\${E2E_MARKER:-}" >> "$STARTED"
+echo \$\$ > "$T/\$(basename "\$0").pid"
 sleep ${2:-0}
 SCRIPT
     chmod +x "$1"
@@ -96,6 +97,22 @@ at_least() { [ "$1" -ge "$2" ]; }
 screenshot() { # name
     mkdir -p "$SHOTS"
     import -window "$WIN" "$SHOTS/$1.png"
+}
+
+# The whole screen, for what lies outside the dialog's window (its menus).
+screenshot_screen() { # name
+    mkdir -p "$SHOTS"
+    import -window root "$SHOTS/$1.png"
+}
+
+# True while the game of that name, started by the launcher, still runs.
+game_running() { # name
+    local i
+    for i in $(seq 100); do
+        [ -s "$T/$1.pid" ] && break
+        sleep 0.05
+    done
+    [ -s "$T/$1.pid" ] && kill -0 "$(cat "$T/$1.pid")" 2>/dev/null
 }
 
 # Widgets by their place in the dialog (x y inside the window).

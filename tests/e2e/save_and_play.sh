@@ -20,14 +20,14 @@ check "defaults: the dialog appears" wait_dialog
 click_save_and_play
 wait_launcher
 check "defaults: status 0 (got $STATUS)" test "$STATUS" -eq 0
-check "defaults: the game is still running when the launcher has ended" pgrep -f "$WORK/Gladmere.exe"
+check "defaults: the game is still running when the launcher has ended" game_running Gladmere.exe
 check "defaults: the file holds the defaults" cmp "$here/defaults.ini" "$SETTINGS/config.ini"
 check "defaults: one game started" test "$(games_started)" -eq 1
 check "defaults: the full game, with the launcher's directory and environment" \
     grep -qx "name=Gladmere.exe argv0=./Gladmere.exe cwd=$WORK marker=from-launcher" "$STARTED"
 check "defaults: no temporary left beside the file" test "$(ls -A "$SETTINGS")" = config.ini
 unset E2E_MARKER
-pkill -f "$WORK/Gladmere.exe"
+kill "$(cat "$T/Gladmere.exe.pid")"
 
 # Only the demo: it is started. Neither: nothing is, and all is well.
 fresh

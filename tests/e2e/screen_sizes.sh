@@ -9,7 +9,7 @@ if [ "$screen" = 1366x768 ]; then
     start_launcher
     check "the dialog appears" wait_dialog
     click_at 120 123
-    screenshot choice-open
+    screenshot_screen choice-open
     xdotool key Down Return
     sleep 0.2
     screenshot choice-closed
