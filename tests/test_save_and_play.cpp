@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -39,6 +40,18 @@ void press_save_and_play() {
     ASSERT_NE(button, nullptr);
     button->do_callback();
 }
+
+// The lines of the config.ini the action wrote under XDG_CONFIG_HOME.
+std::string written_file() {
+    std::ifstream in(fs::path(std::getenv("XDG_CONFIG_HOME")) / "Tallowick" / "Gladmere" / "config.ini");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool has_line(const std::string &text, const std::string &line) {
+    return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
+const char *boolean(bool b) { return b ? "true" : "false"; }
 
 void set_controls(bool fullscreen, bool opengl, bool linear_filter, bool reverb) {
     windowed_button->value(!fullscreen);
@@ -62,6 +75,7 @@ protected:
         al_install_system(ALLEGRO_VERSION_INT, atexit);
         al_set_org_name("Tallowick");
         al_set_app_name("Gladmere");
+        prepare_settings_directory();
         make_window();
     }
     static void TearDownTestSuite() { fs::remove_all(scratch); }
@@ -131,6 +145,23 @@ TEST_F(SaveAndPlay, CopiesTheControlsIntoThePendingSettings) {
         EXPECT_EQ(cfg.pending_screen_h, c.screen_h);
         EXPECT_TRUE(launch_requested);
         EXPECT_FALSE(window->shown());
+
+        // Committed and stored; the size in force stays the start-up one.
+        EXPECT_EQ(cfg.saved_screen_w, c.screen_w);
+        EXPECT_EQ(cfg.saved_screen_h, c.screen_h);
+        EXPECT_EQ(cfg.screen_w, 1280);
+        EXPECT_EQ(cfg.screen_h, 720);
+        EXPECT_EQ(cfg.fullscreen, c.fullscreen);
+        EXPECT_EQ(cfg.force_opengl, c.opengl);
+        EXPECT_EQ(cfg.linear_filtering, c.linear_filter);
+        EXPECT_EQ(cfg.reverb, c.reverb);
+        const std::string file = written_file();
+        EXPECT_TRUE(has_line(file, "screen_w=" + std::to_string(c.screen_w))) << file;
+        EXPECT_TRUE(has_line(file, "screen_h=" + std::to_string(c.screen_h))) << file;
+        EXPECT_TRUE(has_line(file, std::string("fullscreen=") + boolean(c.fullscreen))) << file;
+        EXPECT_TRUE(has_line(file, std::string("force_opengl=") + boolean(c.opengl))) << file;
+        EXPECT_TRUE(has_line(file, std::string("linear_filtering=") + boolean(c.linear_filter))) << file;
+        EXPECT_TRUE(has_line(file, std::string("reverb=") + boolean(c.reverb))) << file;
     }
 }
 
@@ -161,6 +192,9 @@ TEST_F(SaveAndPlay, UntouchedChoiceKeepsTheStartupSize) {
         EXPECT_EQ(cfg.pending_screen_w, c.screen_w);
         EXPECT_EQ(cfg.pending_screen_h, c.screen_h);
         EXPECT_TRUE(launch_requested);
+        const std::string file = written_file();
+        EXPECT_TRUE(has_line(file, "screen_w=" + std::to_string(c.screen_w))) << file;
+        EXPECT_TRUE(has_line(file, "screen_h=" + std::to_string(c.screen_h))) << file;
     }
 }
 
@@ -176,8 +210,9 @@ TEST_F(SaveAndPlay, LaunchesEvenWhenTheSettingsCannotBeWritten) {
 
     EXPECT_TRUE(launch_requested);
     EXPECT_FALSE(window->shown());
-    EXPECT_FALSE(cfg.pending_fullscreen);
-    EXPECT_TRUE(cfg.pending_force_opengl);
+    // The choices are committed in memory all the same.
+    EXPECT_FALSE(cfg.fullscreen);
+    EXPECT_TRUE(cfg.force_opengl);
 }
 
 static void press_from_event_loop(void *) { press_save_and_play(); }
