@@ -130,8 +130,8 @@ def read_xpm(path):
     width, height, ncolours, cpp = (int(v) for v in strings[0].split()[:4])
     colours = {}
     for entry in strings[1:1 + ncolours]:
-        code, spec = entry[:cpp], entry[cpp:].split()
-        value = spec[spec.index('c') + 1]
+        code, words = entry[:cpp], entry[cpp:].split()
+        value = words[words.index('c') + 1]
         colours[code] = None if value.lower() == 'none' else \
             tuple(int(value[i:i + 2], 16) for i in (1, 3, 5))
     rows = strings[1 + ncolours:1 + ncolours + height]
