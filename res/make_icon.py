@@ -1,12 +1,20 @@
 #!/usr/bin/env python3
-"""Draws the launcher's icon and writes it as res/gladmere_icon.xpm.
+"""Draws the launcher's icon into res/gladmere_icon.xpm, then converts that
+picture into res/gladmere_icon.ico for the Windows resource.
 
 A sun setting behind green hills over a still mere, in a round badge.
 48 x 48 pixels, at most 252 colours (median cut) plus transparency, so it fits a
 256-colour icon. Run it from anywhere: python3 res/make_icon.py
+
+The XPM is the one source picture: the .ico is always made from the XPM as
+written, never drawn separately. After editing the XPM by hand, run
+python3 res/make_icon.py --ico-only to bring the .ico up to date.
 """
 import math
 import os
+import re
+import struct
+import sys
 
 SIZE = 48
 SUB = 4  # supersampling per axis
@@ -115,6 +123,62 @@ def write_xpm(pixels, path):
         f.write('\n'.join(lines) + '\n')
 
 
+def read_xpm(path):
+    """Rows of (r, g, b) tuples, None where transparent, from an XPM file."""
+    text = open(path).read()
+    strings = re.findall(r'"((?:[^"\\]|\\.)*)"', text)
+    width, height, ncolours, cpp = (int(v) for v in strings[0].split()[:4])
+    colours = {}
+    for entry in strings[1:1 + ncolours]:
+        code, words = entry[:cpp], entry[cpp:].split()
+        value = words[words.index('c') + 1]
+        colours[code] = None if value.lower() == 'none' else \
+            tuple(int(value[i:i + 2], 16) for i in (1, 3, 5))
+    rows = strings[1 + ncolours:1 + ncolours + height]
+    return [[colours[row[x * cpp:(x + 1) * cpp]] for x in range(width)] for row in rows]
+
+
+def write_ico(pixels, path):
+    """One 8-bit palette image with a 1-bit transparency (AND) mask.
+
+    Palette entry 0 is black and stands under every transparent pixel, so the
+    mask alone decides what shows through, as Windows draws it."""
+    height, width = len(pixels), len(pixels[0])
+    colours = sorted({p for row in pixels for p in row if p is not None})
+    assert len(colours) <= 255, 'too many colours for a 256-colour icon'
+    index = {c: i + 1 for i, c in enumerate(colours)}
+    palette = [(0, 0, 0)] + colours + [(0, 0, 0)] * (255 - len(colours))
+
+    xor_stride = (width + 3) // 4 * 4
+    and_stride = ((width + 31) // 32) * 4
+    xor, mask = bytearray(), bytearray()
+    for row in reversed(pixels):  # bottom-up, as in every DIB
+        xor += bytes(0 if p is None else index[p] for p in row)
+        xor += bytes(xor_stride - width)
+        bits = bytearray(and_stride)
+        for x, p in enumerate(row):
+            if p is None:
+                bits[x // 8] |= 0x80 >> (x % 8)
+        mask += bits
+
+    # The header's height counts the colour rows and the mask rows together.
+    image = struct.pack('<IiiHHIIiiII', 40, width, 2 * height, 1, 8, 0,
+                        len(xor) + len(mask), 0, 0, 256, 0)
+    image += b''.join(struct.pack('<BBBB', b, g, r, 0) for r, g, b in palette)
+    image += bytes(xor) + bytes(mask)
+
+    directory = struct.pack('<HHH', 0, 1, 1)
+    # Width and height are stored in one byte each, 0 meaning 256; a colour
+    # count of 0 means 256 colours or more.
+    directory += struct.pack('<BBBBHHII', width % 256, height % 256, 0, 0, 1, 8,
+                             len(image), 6 + 16)
+    with open(path, 'wb') as f:
+        f.write(directory + image)
+
+
 if __name__ == '__main__':
     here = os.path.dirname(os.path.abspath(__file__))
-    write_xpm(render(), os.path.join(here, 'gladmere_icon.xpm'))
+    xpm = os.path.join(here, 'gladmere_icon.xpm')
+    if '--ico-only' not in sys.argv[1:]:
+        write_xpm(render(), xpm)
+    write_ico(read_xpm(xpm), os.path.join(here, 'gladmere_icon.ico'))

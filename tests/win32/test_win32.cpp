@@ -1,0 +1,320 @@
+// The Windows platform layer against a real temporary directory, real child
+// processes and this program's own resources. Built with the launcher's
+// resource script; runs on Windows or under Wine.
+
+#include "platform/platform.h"
+#include "platform/win32.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring wide(const std::string &utf8) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    std::wstring text(n, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &text[0], n);
+    text.resize(n - 1);
+    return text;
+}
+
+std::string utf8(const std::wstring &wide) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string text(n, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, &text[0], n, nullptr, nullptr);
+    text.resize(n - 1);
+    return text;
+}
+
+// Files are read and written by their wide names and in binary, so that
+// neither a code page nor a line-end translation can blur what is checked.
+std::string slurp(const std::wstring &path) {
+    std::string text;
+    if (FILE *in = _wfopen(path.c_str(), L"rb")) {
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;)
+            text.append(buf, n);
+        std::fclose(in);
+    }
+    return text;
+}
+
+void write_file(const std::wstring &path, const std::string &text) {
+    FILE *out = _wfopen(path.c_str(), L"wb");
+    ASSERT_NE(out, nullptr) << utf8(path);
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+}
+
+bool is_directory(const std::wstring &path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool exists(const std::wstring &path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void remove_tree(const std::wstring &path) {
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                remove_tree(path + L"\\" + name);
+            else
+                DeleteFileW((path + L"\\" + name).c_str());
+        } while (FindNextFileW(find, &entry));
+        FindClose(find);
+    }
+    RemoveDirectoryW(path.c_str());
+}
+
+// The directory holding this test program, with a trailing backslash.
+std::wstring own_directory() {
+    wchar_t exe[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring path(exe, n);
+    return path.substr(0, path.rfind(L'\\') + 1);
+}
+
+// Waits for a file that a child process writes, without failing on time: a
+// child that never writes it fails the test through its content instead.
+std::string wait_for(const std::wstring &path) {
+    for (int i = 0; i < 600 && !exists(path); ++i)
+        Sleep(100);
+    return slurp(path);
+}
+
+class Win32Platform : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t temp[MAX_PATH];
+        ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+        static int serial = 0;
+        dir = std::wstring(temp) + L"launcher-win32-" + std::to_wstring(GetCurrentProcessId()) +
+              L"-" + std::to_wstring(++serial);
+        ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
+        // The long form, as a child reports its working directory.
+        wchar_t long_name[MAX_PATH];
+        DWORD n = GetLongPathNameW(dir.c_str(), long_name, MAX_PATH);
+        ASSERT_GT(n, 0u);
+        dir.assign(long_name, n);
+
+        wchar_t cwd[MAX_PATH];
+        ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, cwd), 0u);
+        old_cwd = cwd;
+        ASSERT_TRUE(SetCurrentDirectoryW(dir.c_str()));
+    }
+    void TearDown() override {
+        ASSERT_TRUE(SetCurrentDirectoryW(old_cwd.c_str()));
+        remove_tree(dir);
+    }
+    std::wstring dir, old_cwd;
+};
+
+TEST_F(Win32Platform, ExistenceTestLooksInTheWorkingDirectory) {
+    write_file(L"Gladmere.exe", "");
+    ASSERT_TRUE(CreateDirectoryW(L"folder", nullptr));
+    const struct {
+        const char *name;
+        bool exists;
+    } cases[] = {{"Gladmere.exe", true},      {"folder", true}, {"gladmere.exe", true},
+                 {"GladmereDemo.exe", false}, {"", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(platform_file_exists(c.name), c.exists) << c.name;
+}
+
+TEST_F(Win32Platform, DirectoryCreationMakesMissingParentsUnderTheirWideNames) {
+    const std::string sep(1, platform_path_separator());
+    EXPECT_EQ(sep, "\\");
+    const std::string base = utf8(dir) + sep;
+    // Each path and the folders that must exist afterwards, below the test's
+    // directory. The accented name arrives as UTF-8, as Allegro gives it.
+    const struct {
+        std::string path;
+        std::vector<std::wstring> levels;
+    } cases[] = {
+        {base + "AppData" + sep + "Roaming" + sep + "Tallowick" + sep + "Ğlädmêre" + sep,
+         {L"AppData", L"AppData\\Roaming\\Tallowick", L"AppData\\Roaming\\Tallowick\\Ğlädmêre"}},
+        {base + "Tallowick" + sep + "Gladmere", {L"Tallowick", L"Tallowick\\Gladmere"}},
+        {base + "mixed/forward\\slashes/", {L"mixed", L"mixed\\forward\\slashes"}},
+        {"relative" + sep + "Gladmere" + sep, {L"relative", L"relative\\Gladmere"}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_TRUE(platform_make_directory(c.path.c_str())) << c.path;
+        for (const auto &level : c.levels)
+            EXPECT_TRUE(is_directory(dir + L"\\" + level)) << utf8(level);
+        // Already there: nothing to do, still a success.
+        EXPECT_TRUE(platform_make_directory(c.path.c_str())) << c.path;
+    }
+
+    // The accented folder is the only one beside its siblings' parent: no
+    // second folder under a name mangled through the ANSI code page.
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((dir + L"\\AppData\\Roaming\\Tallowick\\*").c_str(), &entry);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    std::vector<std::wstring> names;
+    do {
+        if (std::wstring(entry.cFileName) != L"." && std::wstring(entry.cFileName) != L"..")
+            names.push_back(entry.cFileName);
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    EXPECT_EQ(names, std::vector<std::wstring>{L"Ğlädmêre"});
+
+    // Blocked by a plain file on the way, or not UTF-8: reported, nothing
+    // created.
+    write_file(L"plain", "");
+    EXPECT_FALSE(platform_make_directory((base + "plain" + sep + "sub" + sep).c_str()));
+    EXPECT_FALSE(is_directory(dir + L"\\plain\\sub"));
+    EXPECT_FALSE(platform_make_directory((base + "bad\xff" + sep).c_str()));
+}
+
+TEST_F(Win32Platform, ReplacePutsTheNewFileInPlaceByteForByte) {
+    // Line ends as a text-mode writer leaves them on Windows; they must
+    // arrive untouched.
+    const std::string old_text = "[gfx]\r\nfullscreen=true\r\n";
+    const std::string new_text = "[gfx]\r\nfullscreen=false\r\n";
+    for (const char *folder : {"Gladmere", "Ğlädmêre"}) {
+        for (bool target_exists : {true, false}) {
+            const std::wstring wfolder = dir + L"\\" + wide(folder) + (target_exists ? L"1" : L"0");
+            ASSERT_TRUE(CreateDirectoryW(wfolder.c_str(), nullptr));
+            const std::wstring target = wfolder + L"\\config.ini";
+            const std::wstring temp = wfolder + L"\\config.ini.new";
+            if (target_exists)
+                write_file(target, old_text);
+            write_file(temp, new_text);
+
+            const std::string label = std::string(folder) + (target_exists ? " over a file" : " over none");
+            EXPECT_TRUE(platform_replace_file(utf8(temp).c_str(), utf8(target).c_str())) << label;
+            EXPECT_EQ(slurp(target), new_text) << label;
+            EXPECT_FALSE(exists(temp)) << label;
+        }
+    }
+}
+
+TEST_F(Win32Platform, FailedReplaceLeavesBothFiles) {
+    const std::wstring target = dir + L"\\config.ini", temp = dir + L"\\config.ini.new";
+    write_file(target, "old\r\n");
+
+    // No new file at all.
+    EXPECT_FALSE(platform_replace_file(utf8(temp).c_str(), utf8(target).c_str()));
+    EXPECT_EQ(slurp(target), "old\r\n");
+
+    // The old file held open by a program that lets nobody delete it, as an
+    // editor or a scanner might.
+    write_file(temp, "new\r\n");
+    HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(platform_replace_file(utf8(temp).c_str(), utf8(target).c_str()));
+    CloseHandle(held);
+    EXPECT_EQ(slurp(target), "old\r\n");
+    EXPECT_EQ(slurp(temp), "new\r\n");
+}
+
+TEST(Win32Resources, IconIsFoundUnderItsNameAsOne48PixelImageIn256Colours) {
+    HICON icon = launcher_icon();
+    ASSERT_NE(icon, nullptr);
+    DestroyIcon(icon);
+    EXPECT_EQ(LoadIconA(GetModuleHandleA(nullptr), "IDI_NOT_THERE"), nullptr);
+
+    // The icon group as stored: one entry, 48 x 48, 8 bits per pixel.
+    HRSRC found = FindResourceA(nullptr, "IDI_ICON", MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */);
+    ASSERT_NE(found, nullptr);
+    const BYTE *group = static_cast<const BYTE *>(LockResource(LoadResource(nullptr, found)));
+    ASSERT_NE(group, nullptr);
+    auto word = [&](int offset) { return group[offset] | group[offset + 1] << 8; };
+    EXPECT_EQ(word(2), 1);  // icon
+    EXPECT_EQ(word(4), 1);  // images
+    EXPECT_EQ(group[6], 48); // width
+    EXPECT_EQ(group[7], 48); // height
+    EXPECT_EQ(word(6 + 6), 8); // bits per pixel
+
+    // And the system decodes it at that size.
+    HICON full = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), "IDI_ICON", IMAGE_ICON, 0, 0, 0));
+    ASSERT_NE(full, nullptr);
+    ICONINFO info;
+    ASSERT_TRUE(GetIconInfo(full, &info));
+    BITMAP colour;
+    ASSERT_TRUE(GetObjectW(info.hbmColor, sizeof colour, &colour));
+    EXPECT_EQ(colour.bmWidth, 48);
+    EXPECT_EQ(colour.bmHeight, 48);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(full);
+}
+
+// The stand-in game, built beside this program.
+std::wstring recorder() { return own_directory() + L"recorder.exe"; }
+
+TEST_F(Win32Platform, StartedGameInheritsEnvironmentAndDirectoryNoHandlesAndIsNotWaitedFor) {
+    ASSERT_TRUE(CopyFileW(recorder().c_str(), L"Gladmere.exe", FALSE));
+    ASSERT_FALSE(exists(own_directory() + L"Gladmere.exe"));
+    SetEnvironmentVariableA("LAUNCHER_TEST_MARKER", "inherited");
+    // An inheritable handle, named to the child so it can look for it.
+    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+    write_file(L"leak-marker", "");
+    HANDLE leaky = CreateFileW(L"leak-marker", GENERIC_READ, FILE_SHARE_READ, &inheritable,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(leaky, INVALID_HANDLE_VALUE);
+    char handle_text[32];
+    std::snprintf(handle_text, sizeof handle_text, "%llx",
+                  static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(leaky)));
+    SetEnvironmentVariableA("LAUNCHER_TEST_HANDLE", handle_text);
+
+    char command_line[1000] = "Gladmere.exe";
+    EXPECT_TRUE(platform_start_program(command_line));
+    // Only now may the game go on: had the start waited for it, the game
+    // would have given up waiting for this file and said so.
+    write_file(L"go", "");
+    SetEnvironmentVariableA("LAUNCHER_TEST_MARKER", nullptr);
+    SetEnvironmentVariableA("LAUNCHER_TEST_HANDLE", nullptr);
+
+    std::string record = wait_for(L"record");
+    CloseHandle(leaky);
+    EXPECT_NE(record.find("exe=" + utf8(dir) + "\\Gladmere.exe\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("cwd=" + utf8(dir) + "\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("marker=inherited\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("args=0\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("waited=no\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("leaked=no\n"), std::string::npos) << record;
+}
+
+TEST_F(Win32Platform, LauncherOwnDirectoryIsSearchedBeforeTheWorkingDirectory) {
+    // A name unique to this run, so that parallel runs don't collide.
+    const std::wstring name = L"platform-probe-" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+    const std::wstring beside = own_directory() + name;
+    ASSERT_TRUE(CopyFileW(recorder().c_str(), beside.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(recorder().c_str(), name.c_str(), FALSE));
+    write_file(L"go", "");
+
+    std::string command_line = utf8(name);
+    EXPECT_TRUE(platform_start_program(&command_line[0]));
+    std::string record = wait_for(L"record");
+    EXPECT_NE(record.find("exe=" + utf8(beside) + "\n"), std::string::npos) << record;
+    // Its image stays locked while it runs; try until it has gone.
+    for (int i = 0; i < 600 && !DeleteFileW(beside.c_str()); ++i)
+        Sleep(100);
+    EXPECT_FALSE(exists(beside));
+    DeleteFileW(L"record");
+
+    // Not beside the launcher: the working directory's copy runs.
+    command_line = utf8(name);
+    EXPECT_TRUE(platform_start_program(&command_line[0]));
+    record = wait_for(L"record");
+    EXPECT_NE(record.find("exe=" + utf8(dir) + "\\" + utf8(name) + "\n"), std::string::npos) << record;
+}
+
+TEST_F(Win32Platform, MissingProgramIsReportedAndNothingStarts) {
+    char command_line[1000] = "GladmereDemo.exe";
+    EXPECT_FALSE(platform_start_program(command_line));
+}
+
+} // namespace
