@@ -1,9 +1,11 @@
 # Front door for players and maintainers: `make run` and `make test` do all
 # the set-up themselves on a fresh Debian machine.
+SHELL := /bin/bash
+.SHELLFLAGS := -o pipefail -c
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test package lint format clean
 
 all: build
 
@@ -21,6 +23,22 @@ run: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+package: build
+	@cd $(BUILD) && cpack -G DEB -B package
+	@ls $(BUILD)/package/*.deb
+
+# The project's own code only: the Windows files are checked by their
+# cross build, the GoogleTest programs by the compiler.
+LINT_SOURCES = $(shell git ls-files 'src/*.cpp' | grep -v win32)
+lint: configure
+	@clang-tidy -p $(BUILD) --quiet $(LINT_SOURCES) 2>&1 | sed '/warnings generated/d'
+	@cppcheck --quiet --enable=warning,performance,portability --std=c++17 \
+		--inline-suppr --error-exitcode=1 -I src $(LINT_SOURCES) tests/e2e/xprobe.cpp
+	@echo "lint: clean"
+
+format:
+	@clang-format -i $(shell git ls-files '*.cpp' '*.h')
 
 clean:
 	rm -rf $(BUILD)

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the launcher's icon into res/gladmere_icon.xpm, then converts that
-picture into res/gladmere_icon.ico for the Windows resource.
+picture into res/gladmere_icon.ico for the Windows resource and
+res/gladmere_icon_48.png for the desktop's icon theme.
 
 A sun setting behind green hills over a still mere, in a round badge.
 48 x 48 pixels, at most 252 colours (median cut) plus transparency, so it fits a
@@ -8,7 +9,7 @@ A sun setting behind green hills over a still mere, in a round badge.
 
 The XPM is the one source picture: the .ico is always made from the XPM as
 written, never drawn separately. After editing the XPM by hand, run
-python3 res/make_icon.py --ico-only to bring the .ico up to date.
+python3 res/make_icon.py --ico-only to bring the .ico and .png up to date.
 """
 import math
 import os
@@ -176,9 +177,34 @@ def write_ico(pixels, path):
         f.write(directory + image)
 
 
+def write_png(pixels, path):
+    """8-bit RGBA PNG, for desktops that look icons up by theme."""
+    import zlib
+
+    height, width = len(pixels), len(pixels[0])
+    raw = bytearray()
+    for row in pixels:
+        raw.append(0)  # no filter
+        for p in row:
+            raw += bytes((0, 0, 0, 0)) if p is None else bytes(p + (255,))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body))
+
+    png = b'\x89PNG\r\n\x1a\n'
+    png += chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 6, 0, 0, 0))
+    png += chunk(b'IDAT', zlib.compress(bytes(raw), 9))
+    png += chunk(b'IEND', b'')
+    with open(path, 'wb') as f:
+        f.write(png)
+
+
 if __name__ == '__main__':
     here = os.path.dirname(os.path.abspath(__file__))
     xpm = os.path.join(here, 'gladmere_icon.xpm')
     if '--ico-only' not in sys.argv[1:]:
         write_xpm(render(), xpm)
-    write_ico(read_xpm(xpm), os.path.join(here, 'gladmere_icon.ico'))
+    picture = read_xpm(xpm)
+    write_ico(picture, os.path.join(here, 'gladmere_icon.ico'))
+    write_png(picture, os.path.join(here, 'gladmere_icon_48.png'))

@@ -21,7 +21,7 @@ static unsigned long channel(unsigned long pixel, unsigned long mask) {
         ++shift;
     }
     unsigned long v = (pixel >> shift) & mask;
-    return mask == 255 ? v : v * 255 / mask;
+    return mask == 0 ? 0 : mask == 255 ? v : v * 255 / mask;
 }
 
 static XImage *grab(Display *d, Window w, int x, int y, int width, int height) {
