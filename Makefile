@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test bench clean
 
 all: build
 
@@ -21,6 +21,12 @@ run: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The launcher against a bare dialog on a virtual display; prints figures.
+# BENCH_ARGS passes options on, e.g. BENCH_ARGS="--pairs 41".
+bench: build
+	@$(BUILD)/bench/launcher-bench --launcher $(BUILD)/gladmere-launcher \
+	  --bare $(BUILD)/bench/bare-dialog --game $(BUILD)/bench/bench-game $(BENCH_ARGS)
 
 clean:
 	rm -rf $(BUILD)
