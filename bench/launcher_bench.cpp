@@ -6,14 +6,17 @@
 //   click to game    from the press and release of "Save and Play!" (sent with
 //                    XTest) to the moment the stand-in game (bench_game.c)
 //                    notes CLOCK_MONOTONIC at its start
-//   peak memory      VmHWM of the program when its dialog has just been mapped
+//   peak memory      VmHWM of the program when its dialog has just been
+//                    mapped, and again once it is drawn and waits for input
 //
-// Runs alternate between the two programs, each in a fresh settings directory
+// Runs alternate between the programs, each in a fresh settings directory
 // holding a realistic config.ini, with a pause between runs: X clients started
 // back to back on Xvfb slow each other down by tens of milliseconds. Shared
 // machines are noisy, so what counts is the median of the pairwise ratios.
+// With --allegro, the bare dialog with Allegro started (allegro_dialog.cpp)
+// runs in every pair as well, which tells Allegro's share from the launcher's.
 //
-//   launcher-bench --launcher PATH --bare PATH --game PATH
+//   launcher-bench --launcher PATH --bare PATH --game PATH [--allegro PATH]
 //                  [--pairs N] [--pause SECONDS] [--screen WxHxD]
 
 #include <X11/Xlib.h>
@@ -119,7 +122,7 @@ void sleep_for(double seconds) {
 }
 
 struct Options {
-    std::string launcher, bare, game;
+    std::string launcher, bare, allegro, game;
     int pairs = 21;
     double pause = 0.5;
     std::string screen = "1024x768x24";
@@ -136,6 +139,8 @@ Options parse_options(int argc, char **argv) {
             o.launcher = v;
         else if (a == "--bare")
             o.bare = v;
+        else if (a == "--allegro")
+            o.allegro = v;
         else if (a == "--game")
             o.game = v;
         else if (a == "--pairs")
@@ -148,7 +153,8 @@ Options parse_options(int argc, char **argv) {
             die("unknown option " + a);
     }
     if (o.launcher.empty() || o.bare.empty() || o.game.empty() || o.pairs < 1)
-        die("usage: launcher-bench --launcher PATH --bare PATH --game PATH [--pairs N] [--pause S] [--screen WxHxD]");
+        die("usage: launcher-bench --launcher PATH --bare PATH --game PATH [--allegro PATH] [--pairs N] [--pause S] "
+            "[--screen WxHxD]");
     return o;
 }
 
@@ -408,7 +414,8 @@ double wait_for_game(const std::string &stamp) {
 struct Sample {
     double start_ms = -1;
     double click_ms = -1;
-    long peak_kb = -1;
+    long mapped_kb = -1; // VmHWM when the dialog has just been mapped
+    long drawn_kb = -1;  // VmHWM once the dialog is drawn and waiting
 };
 
 pid_t start_program(const std::string &program, Scene &s, double &started_at) {
@@ -426,7 +433,8 @@ pid_t start_program(const std::string &program, Scene &s, double &started_at) {
     return pid;
 }
 
-// Start to dialog and peak memory; the dialog is closed with Escape.
+// Start to dialog and peak memory at the map; the dialog is then closed with
+// Escape.
 bool run_start(Display *d, const std::string &program, Scene &s, Sample &out) {
     drain_events(d);
     double started_at;
@@ -438,7 +446,7 @@ bool run_start(Display *d, const std::string &program, Scene &s, Sample &out) {
         return false;
     }
     out.start_ms = (mapped_at - started_at) * 1e3;
-    out.peak_kb = peak_memory_kb(pid);
+    out.mapped_kb = peak_memory_kb(pid);
     press_escape(d, dialog);
     if (!wait_exit(pid, now() + give_up_seconds)) {
         kill_and_collect(pid);
@@ -447,7 +455,8 @@ bool run_start(Display *d, const std::string &program, Scene &s, Sample &out) {
     return true;
 }
 
-// Click to game: the dialog has settled, then "Save and Play!" is clicked.
+// Peak memory once drawn, then click to game: "Save and Play!" is clicked
+// when the dialog has settled.
 bool run_click(Display *d, const std::string &program, Scene &s, Sample &out) {
     drain_events(d);
     double started_at;
@@ -459,6 +468,7 @@ bool run_click(Display *d, const std::string &program, Scene &s, Sample &out) {
         return false;
     }
     sleep_for(settle_seconds);
+    out.drawn_kb = peak_memory_kb(pid);
     point_at_button(d, dialog);
     sleep_for(0.05);
     const double clicked_at = click(d);
@@ -501,31 +511,50 @@ std::string machine() {
     return out.str();
 }
 
-void report(const std::vector<Sample> &launcher, const std::vector<Sample> &bare, const char *name,
-            double (*value)(const Sample &)) {
-    std::vector<double> a, b, ratio;
-    for (std::size_t i = 0; i < launcher.size() && i < bare.size(); ++i) {
-        const double x = value(launcher[i]), y = value(bare[i]);
-        if (x < 0 || y < 0)
+struct Program {
+    const char *name;
+    std::string path;
+    std::vector<Sample> samples;
+};
+
+// One figure: median, min and max for each program, and for each the median
+// of its ratios to the bare dialog (the last program) run in the same pair.
+void report(const std::vector<Program> &programs, const char *title, double (*value)(const Sample &)) {
+    std::printf("%s\n", title);
+    const Program &bare = programs.back();
+    for (const Program &p : programs) {
+        std::vector<double> all, ratio;
+        for (std::size_t i = 0; i < p.samples.size(); ++i) {
+            const double x = value(p.samples[i]), y = value(bare.samples[i]);
+            if (x < 0)
+                continue;
+            all.push_back(x);
+            if (y > 0)
+                ratio.push_back(x / y);
+        }
+        if (all.empty()) {
+            std::printf("  %-18s no figures\n", p.name);
             continue;
-        a.push_back(x);
-        b.push_back(y);
-        ratio.push_back(x / y);
+        }
+        std::printf("  %-18s %8.2f %8.2f %8.2f", p.name, median(all), *std::min_element(all.begin(), all.end()),
+                    *std::max_element(all.begin(), all.end()));
+        if (&p != &bare && !ratio.empty())
+            std::printf("   %6.3f", median(ratio));
+        std::printf("\n");
     }
-    if (a.empty()) {
-        std::printf("%-24s no complete pair\n", name);
-        return;
-    }
-    std::printf("%-24s %8.2f %8.2f %8.2f   %8.2f %8.2f %8.2f   %6.3f\n", name, median(a),
-                *std::min_element(a.begin(), a.end()), *std::max_element(a.begin(), a.end()), median(b),
-                *std::min_element(b.begin(), b.end()), *std::max_element(b.begin(), b.end()), median(ratio));
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
     Options o = parse_options(argc, argv);
-    const std::string launcher = absolute(o.launcher), bare = absolute(o.bare), game = absolute(o.game);
+    // The bare dialog comes last: every ratio is to it.
+    std::vector<Program> programs;
+    programs.push_back({"launcher", absolute(o.launcher), {}});
+    if (!o.allegro.empty())
+        programs.push_back({"dialog + Allegro", absolute(o.allegro), {}});
+    programs.push_back({"bare dialog", absolute(o.bare), {}});
+    const std::string game = absolute(o.game);
 
     // Games outlive the launcher that started them; they come back here to be
     // collected instead of piling up as zombies.
@@ -556,26 +585,23 @@ int main(int argc, char **argv) {
     std::printf("machine: %s\n", machine().c_str());
     std::fflush(stdout);
 
-    std::vector<Sample> launcher_samples(o.pairs), bare_samples(o.pairs);
+    for (Program &p : programs)
+        p.samples.resize(o.pairs);
     int failed = 0;
     const bool progress = isatty(2);
     for (int pair = 0; pair < o.pairs; ++pair) {
-        // Which program goes first changes from pair to pair, so neither is
-        // always the one that follows the other.
-        struct Side {
-            const std::string *program;
-            Sample *sample;
-        };
-        Side sides[2] = {{&launcher, &launcher_samples[pair]}, {&bare, &bare_samples[pair]}};
-        if (pair % 2)
-            std::swap(sides[0], sides[1]);
+        // The order turns from pair to pair, so no program always follows
+        // the same other one.
+        std::vector<Program *> order;
+        for (std::size_t k = 0; k < programs.size(); ++k)
+            order.push_back(&programs[(k + pair) % programs.size()]);
         for (auto run : {run_start, run_click}) {
-            for (Side &side : sides) {
+            for (Program *p : order) {
                 prepare_scene(scene, base, game, display);
                 sleep_for(o.pause);
-                if (!run(d, *side.program, scene, *side.sample)) {
+                if (!run(d, p->path, scene, p->samples[pair])) {
                     ++failed;
-                    std::fprintf(stderr, "launcher-bench: a run of %s failed\n", side.program->c_str());
+                    std::fprintf(stderr, "launcher-bench: a run of %s failed\n", p->path.c_str());
                 }
                 reap_ended();
             }
@@ -587,13 +613,13 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "\r%*s\r", 20, "");
     remove_tree(base);
 
-    std::printf("\n%-24s %26s   %26s   %s\n", "", "launcher", "bare dialog", "launcher/bare");
-    std::printf("%-24s %8s %8s %8s   %8s %8s %8s   %s\n", "", "median", "min", "max", "median", "min", "max",
-                "median of pairs");
-    report(launcher_samples, bare_samples, "start to dialog (ms)", [](const Sample &s) { return s.start_ms; });
-    report(launcher_samples, bare_samples, "click to game (ms)", [](const Sample &s) { return s.click_ms; });
-    report(launcher_samples, bare_samples, "peak memory (MiB)",
-           [](const Sample &s) { return s.peak_kb < 0 ? -1.0 : s.peak_kb / 1024.0; });
+    std::printf("\n%-20s %8s %8s %8s   %s\n", "", "median", "min", "max", "to bare (median of pairs)");
+    report(programs, "start to dialog (ms)", [](const Sample &s) { return s.start_ms; });
+    report(programs, "click to game (ms)", [](const Sample &s) { return s.click_ms; });
+    report(programs, "peak memory when mapped (MiB)",
+           [](const Sample &s) { return s.mapped_kb < 0 ? -1.0 : s.mapped_kb / 1024.0; });
+    report(programs, "peak memory once drawn (MiB)",
+           [](const Sample &s) { return s.drawn_kb < 0 ? -1.0 : s.drawn_kb / 1024.0; });
     if (failed)
         std::printf("\n%d run(s) failed and are left out\n", failed);
 
