@@ -10,6 +10,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/x.H>
 
 #include <cstdlib>
 
@@ -19,6 +20,15 @@ int main(int argc, char **argv) {
 
     Fl_Double_Window *dialog = make_window();
     platform_set_window_icon(dialog);
+
+    // The toolkit connects to the window system now, while this is the only
+    // thread. Allegro starts a thread of its own, and from then on the C
+    // library locks around every getc(); X reads its compose table, half a
+    // megabyte, one getc() at a time while the toolkit connects, which then
+    // costs several milliseconds more. With arguments the connection is left
+    // to show(): it reads the toolkit's switches, -display among them, first.
+    if (argc <= 1)
+        fl_open_display();
 
     // Allegro serves only for paths, display modes and the settings file;
     // without it the dialog still works, with the default settings.
