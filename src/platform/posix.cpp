@@ -65,8 +65,9 @@ bool platform_start_program(char *command_line) {
     if (std::strchr(command_line, '/')) {
         program = command_line;
     } else {
-        std::string beside_launcher = own_directory() + command_line;
-        if (!own_directory().empty() && access(beside_launcher.c_str(), F_OK) == 0)
+        const std::string directory = own_directory();
+        const std::string beside_launcher = directory + command_line;
+        if (!directory.empty() && access(beside_launcher.c_str(), F_OK) == 0)
             program = beside_launcher;
         else
             program = std::string("./") + command_line;
