@@ -1,6 +1,6 @@
-// The bare dialog with Allegro loaded and started where the launcher starts
-// it, and nothing else of the launcher: how much of the launcher's cost is
-// Allegro's own.
+// The bare dialog with Allegro loaded and started where and how the launcher
+// starts it, and nothing else of the launcher: how much of the launcher's
+// cost is Allegro's own.
 
 #include "platform/platform.h"
 #include "ui/window.h"
@@ -10,6 +10,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/x.H>
 
 #include <cstdlib>
 
@@ -20,6 +21,11 @@ void save_and_play(Fl_Widget *, void *) {
 
 int main(int argc, char **argv) {
     Fl_Double_Window *dialog = make_window();
+
+    // As the launcher does: the toolkit connects before Allegro's thread
+    // exists (see main.cpp).
+    if (argc <= 1)
+        fl_open_display();
 
     al_install_system(ALLEGRO_VERSION_INT, atexit);
     al_set_org_name("Tallowick");
