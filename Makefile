@@ -26,7 +26,8 @@ test: build
 # BENCH_ARGS passes options on, e.g. BENCH_ARGS="--pairs 41".
 bench: build
 	@$(BUILD)/bench/launcher-bench --launcher $(BUILD)/gladmere-launcher \
-	  --bare $(BUILD)/bench/bare-dialog --game $(BUILD)/bench/bench-game $(BENCH_ARGS)
+	  --bare $(BUILD)/bench/bare-dialog --allegro $(BUILD)/bench/allegro-dialog \
+	  --game $(BUILD)/bench/bench-game $(BENCH_ARGS)
 
 clean:
 	rm -rf $(BUILD)
