@@ -362,7 +362,9 @@ bool wait_for_dialog(Display *d, pid_t pid, Window &dialog, double &mapped_at) {
         }
         if (now() > deadline)
             return false;
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
+        // Ended without a dialog: left as a zombie for the caller to collect.
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
             return false;
         poll(&p, 1, 2);
     }
