@@ -48,15 +48,15 @@ int main(int argc, char **argv) {
         if (std::strlen(line) < static_cast<std::size_t>(chars))
             fail("short colour line");
         Entry e{std::string(line, chars), {0, 0, 0, 0}};
-        const char *spec = std::strstr(line + chars, " c ");
-        if (!spec)
+        const char *colour = std::strstr(line + chars, " c ");
+        if (!colour)
             fail("colour line without 'c'");
-        spec += 3;
-        if (std::strcmp(spec, "None") == 0) {
+        colour += 3;
+        if (std::strcmp(colour, "None") == 0) {
             // fully transparent
-        } else if (spec[0] == '#' && std::strlen(spec) == 7) {
+        } else if (colour[0] == '#' && std::strlen(colour) == 7) {
             for (int k = 0; k < 3; ++k)
-                e.rgba[k] = static_cast<unsigned char>(hex(spec[1 + 2 * k]) * 16 + hex(spec[2 + 2 * k]));
+                e.rgba[k] = static_cast<unsigned char>(hex(colour[1 + 2 * k]) * 16 + hex(colour[2 + 2 * k]));
             e.rgba[3] = 255;
         } else {
             fail("colour neither #RRGGBB nor None");
