@@ -21,12 +21,12 @@ int main(int argc, char **argv) {
     Fl_Double_Window *dialog = make_window();
     platform_set_window_icon(dialog);
 
-    // The toolkit connects to the window system now, while this is the only
-    // thread. Allegro starts a thread of its own, and from then on the C
-    // library locks around every getc(); X reads its compose table, half a
-    // megabyte, one getc() at a time while the toolkit connects, which then
-    // costs several milliseconds more. With arguments the connection is left
-    // to show(): it reads the toolkit's switches, -display among them, first.
+    // Connect the toolkit to the X server now, while this is the only thread.
+    // Allegro starts a thread of its own; from then on the C library locks
+    // around each getc(), and Xlib reads its half-megabyte compose table one
+    // getc() at a time when the toolkit connects, which then takes several
+    // milliseconds longer. With arguments, connecting is left to show(), which
+    // must read the toolkit's switches (-display among them) before it.
     if (argc <= 1)
         fl_open_display();
 
