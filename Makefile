@@ -5,7 +5,7 @@ SHELL := /bin/bash
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run test package lint format clean
+.PHONY: all deps configure build run test bench package lint format clean
 
 all: build
 
@@ -23,6 +23,13 @@ run: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The launcher against a bare dialog on a virtual display; prints figures.
+# BENCH_ARGS passes options on, e.g. BENCH_ARGS="--pairs 41".
+bench: build
+	@$(BUILD)/bench/launcher-bench --launcher $(BUILD)/gladmere-launcher \
+	  --bare $(BUILD)/bench/bare-dialog --allegro $(BUILD)/bench/allegro-dialog \
+	  --game $(BUILD)/bench/bench-game $(BENCH_ARGS)
 
 package: build
 	@cd $(BUILD) && cpack -G DEB -B package

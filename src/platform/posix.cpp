@@ -3,7 +3,6 @@
 #include "platform/platform.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Pixmap.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
@@ -21,7 +20,7 @@
 
 extern char **environ;
 
-#include "../../res/gladmere_icon.xpm"
+#include "gladmere_icon_rgba.h"
 
 bool platform_file_exists(const char *name) { return access(name, F_OK) == 0; }
 
@@ -66,8 +65,9 @@ bool platform_start_program(char *command_line) {
     if (std::strchr(command_line, '/')) {
         program = command_line;
     } else {
-        std::string beside_launcher = own_directory() + command_line;
-        if (!own_directory().empty() && access(beside_launcher.c_str(), F_OK) == 0)
+        const std::string directory = own_directory();
+        const std::string beside_launcher = directory + command_line;
+        if (!directory.empty() && access(beside_launcher.c_str(), F_OK) == 0)
             program = beside_launcher;
         else
             program = std::string("./") + command_line;
@@ -88,8 +88,10 @@ bool platform_start_program(char *command_line) {
 }
 
 void platform_set_window_icon(Fl_Window *window) {
-    Fl_Pixmap pixmap(gladmere_icon_xpm);
-    Fl_RGB_Image image(&pixmap);
+    // The pixels were converted from the XPM when the launcher was built:
+    // letting the toolkit convert it here would parse every colour through
+    // Xlib's colour database, and open the display for that, on every start.
+    Fl_RGB_Image image(gladmere_icon_rgba, gladmere_icon_width, gladmere_icon_height, 4);
     window->icon(&image); // the window keeps its own copy
 }
 

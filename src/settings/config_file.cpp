@@ -7,8 +7,8 @@
 #include "settings/log.h"
 
 #include <allegro5/allegro.h>
-#include <allegro5/allegro_memfile.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <chrono>
 #include <cmath>
@@ -79,6 +79,78 @@ static bool slurp(const std::string &path, std::string &contents) {
     return ok;
 }
 
+// The text is handed to Allegro's parser through its core file interface:
+// Allegro's memory files live in an add-on library that every start of the
+// launcher would load for this one use.
+namespace {
+
+struct TextInMemory {
+    const std::string *text;
+    std::size_t position;
+    bool read_past_end;
+};
+
+TextInMemory &text_of(ALLEGRO_FILE *file) { return *static_cast<TextInMemory *>(al_get_file_userdata(file)); }
+
+bool text_close(ALLEGRO_FILE *) { return true; }
+
+size_t text_read(ALLEGRO_FILE *file, void *buffer, size_t size) {
+    TextInMemory &t = text_of(file);
+    const size_t n = std::min(size, t.text->size() - t.position);
+    std::memcpy(buffer, t.text->data() + t.position, n);
+    t.position += n;
+    if (n < size)
+        t.read_past_end = true;
+    return n;
+}
+
+size_t text_write(ALLEGRO_FILE *, const void *, size_t) { return 0; }
+
+bool text_flush(ALLEGRO_FILE *) { return true; }
+
+int64_t text_tell(ALLEGRO_FILE *file) { return static_cast<int64_t>(text_of(file).position); }
+
+bool text_seek(ALLEGRO_FILE *file, int64_t offset, int whence) {
+    TextInMemory &t = text_of(file);
+    const int64_t size = static_cast<int64_t>(t.text->size());
+    const int64_t base = whence == ALLEGRO_SEEK_CUR ? static_cast<int64_t>(t.position)
+                         : whence == ALLEGRO_SEEK_END ? size
+                                                      : 0;
+    if (offset < -base || offset > size - base)
+        return false;
+    t.position = static_cast<std::size_t>(base + offset);
+    t.read_past_end = false;
+    return true;
+}
+
+bool text_eof(ALLEGRO_FILE *file) { return text_of(file).read_past_end; }
+
+int text_error(ALLEGRO_FILE *) { return 0; }
+
+const char *text_error_message(ALLEGRO_FILE *) { return ""; }
+
+void text_clear_error(ALLEGRO_FILE *file) { text_of(file).read_past_end = false; }
+
+off_t text_size(ALLEGRO_FILE *file) { return static_cast<off_t>(text_of(file).text->size()); }
+
+const ALLEGRO_FILE_INTERFACE text_in_memory = {
+    nullptr, // never opened by name
+    text_close,
+    text_read,
+    text_write,
+    text_flush,
+    text_tell,
+    text_seek,
+    text_eof,
+    text_error,
+    text_error_message,
+    text_clear_error,
+    nullptr, // Allegro's own push-back buffer serves al_fungetc
+    text_size,
+};
+
+} // namespace
+
 // The file parsed by Allegro, or nullptr when it cannot be read.
 static ALLEGRO_CONFIG *load_config(const std::string &path) {
     if (path.empty())
@@ -87,11 +159,8 @@ static ALLEGRO_CONFIG *load_config(const std::string &path) {
     if (!slurp(path, contents))
         return nullptr;
     contents = defuse_oversized_code_points(contents);
-    // Allegro's memory files cannot be empty, and an empty file has nothing
-    // to parse anyway.
-    if (contents.empty())
-        return al_create_config();
-    ALLEGRO_FILE *memory = al_open_memfile(&contents[0], static_cast<int64_t>(contents.size()), "r");
+    TextInMemory text{&contents, 0, false};
+    ALLEGRO_FILE *memory = al_create_file_handle(&text_in_memory, &text);
     if (!memory)
         return nullptr;
     ALLEGRO_CONFIG *config = al_load_config_file_f(memory);
