@@ -21,7 +21,11 @@
 #include <pwd.h>
 #include <sstream>
 #include <string>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -468,6 +472,164 @@ TEST_F(ConfigFile, FailedWriteLeavesOldFileAndNoTemporary) {
         EXPECT_FALSE(c.write());
         EXPECT_EQ(file_bytes(dir()), old);
         EXPECT_EQ(dir_entries(home + "/Tallowick"), std::vector<std::string>{"Gladmere"});
+    }
+}
+
+TEST_F(ConfigFile, SettingsDirectoryGoneBetweenReadAndWrite) {
+    const std::string old = "[gfx]\nscreen_w=800\n# the player's own\n";
+    const std::string moved = home + "/Tallowick/Moved";
+    const struct {
+        const char *name;
+        std::function<void()> take_away;
+    } cases[] = {
+        {"removed", [] { fs::remove_all(dir()); }},
+        {"moved elsewhere", [&] { fs::rename(dir(), moved); }},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(home + "/Tallowick");
+        fs::create_directories(dir());
+        put_file(old);
+        Configuration c;
+        ASSERT_TRUE(c.read());
+        c.pending_screen_w = 1024;
+
+        row.take_away();
+        EXPECT_FALSE(c.write());
+        // Saving never brings the directory back.
+        EXPECT_FALSE(fs::exists(dir()));
+        if (fs::exists(moved)) {
+            EXPECT_EQ(file_bytes(moved + "/config.ini"), old);
+            EXPECT_EQ(dir_entries(moved), std::vector<std::string>{"config.ini"});
+        }
+    }
+}
+
+// A tmpfs over dir(), seen only by this process and gone with it. Needs a
+// private mount namespace, so root or CAP_SYS_ADMIN; false without.
+static bool mount_private_tmpfs(const std::string &where, const std::string &options) {
+    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+// Exit code of a child that found it cannot set up its case.
+constexpr int cannot_set_up = 77;
+
+// The temporary beside config.ini cannot even be created. Each case runs in
+// a child: it reads the old file, then takes away what creating a file
+// needs, and the write must fail without touching the old file.
+TEST_F(ConfigFile, TemporaryThatCannotBeCreatedLeavesOldFile) {
+    const std::string old = "[gfx]\nscreen_w=800\n# the player's own\n";
+    const uid_t someone_else = 54321;
+    rlimit descriptors{};
+    const struct {
+        const char *name;
+        std::function<bool()> set_up; // before the old file is put
+        std::function<void()> take_away;
+        std::function<void()> give_back;
+    } cases[] = {
+        {"no file descriptor left", [] { return true; },
+         [&] {
+             getrlimit(RLIMIT_NOFILE, &descriptors);
+             // Descriptors are numbered from the lowest free one; a limit
+             // at that number leaves none to open.
+             const int lowest_free = dup(0);
+             close(lowest_free);
+             rlimit none = descriptors;
+             none.rlim_cur = static_cast<rlim_t>(lowest_free);
+             ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+         },
+         [&] { setrlimit(RLIMIT_NOFILE, &descriptors); }},
+        {"a settings directory the player may not write to", [] { return true; },
+         [&] {
+             // Root may write anywhere, so root plays another user, who may
+             // pass through the directories but not add to the last one.
+             for (const std::string &d : {home, home + "/Tallowick", dir()})
+                 chmod(d.c_str(), 0755);
+             if (geteuid() == 0) {
+                 ASSERT_EQ(seteuid(someone_else), 0);
+             } else {
+                 chmod(dir().c_str(), 0555);
+             }
+         },
+         [&] {
+             if (getuid() == 0) {
+                 ASSERT_EQ(seteuid(0), 0);
+             }
+             chmod(dir().c_str(), 0755);
+         }},
+        {"a file system without a free inode", [] {
+             // One inode for the root directory, one for config.ini.
+             return mount_private_tmpfs(dir(), "size=64k,nr_inodes=2");
+         },
+         [] {}, [] {}},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        const int status = run_in_child([&] {
+            if (!row.set_up())
+                _exit(cannot_set_up);
+            put_file(old);
+            Configuration c;
+            ASSERT_TRUE(c.read());
+            c.pending_screen_w = 1024;
+            row.take_away();
+            const bool written = c.write();
+            row.give_back();
+            EXPECT_FALSE(written);
+            EXPECT_EQ(file_bytes(), old);
+            EXPECT_EQ(dir_entries(), std::vector<std::string>{"config.ini"});
+        });
+        chmod(home.c_str(), 0700);
+        if (status == cannot_set_up) {
+            std::printf("[ SKIPPED  ] %s: no private mount namespace here\n", row.name);
+            continue;
+        }
+        EXPECT_EQ(status, 0);
+    }
+}
+
+// A real full file system: a small tmpfs, filled up. The writer's stream is
+// buffered, so the failure may only show when the temporary is closed.
+TEST_F(ConfigFile, FullFileSystemLeavesOldFileAndNoTemporary) {
+    const std::string old = "[gfx]\nscreen_w=800\n# the player's own\n";
+    const struct {
+        const char *name;
+        unsigned long free_bytes;
+    } cases[] = {
+        {"not a byte free", 0},
+        {"room for the start of the new file", 4096},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        const int status = run_in_child([&] {
+            if (!mount_private_tmpfs(dir(), "size=256k"))
+                _exit(cannot_set_up);
+            put_file(old);
+            struct statvfs fs_info;
+            ASSERT_EQ(statvfs(dir().c_str(), &fs_info), 0);
+            const unsigned long free_now = fs_info.f_bavail * fs_info.f_bsize;
+            ASSERT_GE(free_now, row.free_bytes);
+            put_file(std::string(free_now - row.free_bytes, 'f'), dir() + "/filler");
+
+            Configuration c;
+            ASSERT_TRUE(c.read());
+            c.pending_screen_w = 1024;
+            // Longer than the room left, so a start of it does get written.
+            c.language = std::string(3 * 4096, 'L');
+            EXPECT_FALSE(c.write());
+            EXPECT_EQ(file_bytes(), old);
+            EXPECT_EQ(dir_entries(), (std::vector<std::string>{"config.ini", "filler"}));
+
+            // Only the space was missing: with it back, the same save works.
+            fs::remove(dir() + "/filler");
+            EXPECT_TRUE(c.write());
+            EXPECT_NE(file_bytes().find("screen_w=1024\n"), std::string::npos);
+            EXPECT_EQ(dir_entries(), std::vector<std::string>{"config.ini"});
+        });
+        if (status == cannot_set_up)
+            GTEST_SKIP() << "no private mount namespace here, so no small file system";
+        EXPECT_EQ(status, 0);
     }
 }
 
