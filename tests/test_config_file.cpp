@@ -663,16 +663,21 @@ TEST_F(ConfigFile, NoSettingsDirectoryFromAllegro) {
 }
 
 TEST_F(ConfigFile, CodePointsBeyondUnicodeDoNotHangTheReader) {
-    // Allegro's own loader never returns from the first two.
-    const char *cases[] = {
+    // Allegro reads a line in pieces of 127 bytes and keeps each only up to
+    // a NUL byte, so a NUL can join bytes that lay apart in the file.
+    const std::string joined_by_nul = "\xF4" + std::string(1, '\0') + std::string(124, 'p');
+    // Allegro's own loader never returns from the first two or the last two.
+    const std::string cases[] = {
         "[\xF4\x90\x80\x80]\nk=v\n",
         "[gfx]\n\xF4\x90\x80\x80=1\n\xF4\x90\x80\x80=2\n",
         "[x\xF4\xBF\xBF\xBF]\n[x\xF4\xBF\xBF\xBF]\n",
         "[gfx]\nk\xF4\x90\x80\x80" "a=1\nk\xF4\x90\x80\x80" "b=1\n",
+        "[" + joined_by_nul + "\x90\x80\x80]\nk=v\n",
+        "[gfx]\nk" + joined_by_nul + "\x90\x80\x80=1\nk" + joined_by_nul + "\x90\x80\x80=2\n",
     };
-    for (const char *bad : cases) {
-        SCOPED_TRACE(::testing::PrintToString(std::string(bad)));
-        put_file(std::string(bad) + "[gfx]\nscreen_w=800\n[miscellaneous]\nlanguage=x\xF4\x90\x80\x80\n");
+    for (const std::string &bad : cases) {
+        SCOPED_TRACE(::testing::PrintToString(bad));
+        put_file(bad + "[gfx]\nscreen_w=800\n[miscellaneous]\nlanguage=x\xF4\x90\x80\x80\n");
         EXPECT_EQ(run_in_child(
                       [] {
                           Configuration c;
