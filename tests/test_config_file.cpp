@@ -135,14 +135,24 @@ protected:
         std::fflush(stdout);
         pid_t pid = fork();
         if (pid == 0) {
+            // Failures the test had before the fork are not the child's.
+            const int failed_before = failed_parts();
             alarm(seconds);
             body();
             std::fflush(stdout);
-            _exit(::testing::Test::HasFailure() ? 1 : 0);
+            _exit(failed_parts() > failed_before ? 1 : 0);
         }
         int status = 0;
         waitpid(pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    static int failed_parts() {
+        const ::testing::TestResult *result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+        int failed = 0;
+        for (int i = 0; i < result->total_part_count(); ++i)
+            failed += result->GetTestPartResult(i).failed() ? 1 : 0;
+        return failed;
     }
 
     static std::string home;
@@ -515,6 +525,13 @@ static bool mount_private_tmpfs(const std::string &where, const std::string &opt
 // Exit code of a child that found it cannot set up its case.
 constexpr int cannot_set_up = 77;
 
+// Built with AddressSanitizer (and, in this project, UndefinedBehaviorSanitizer).
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
 // The temporary beside config.ini cannot even be created. Each case runs in
 // a child: it reads the old file, then takes away what creating a file
 // needs, and the write must fail without touching the old file.
@@ -524,11 +541,13 @@ TEST_F(ConfigFile, TemporaryThatCannotBeCreatedLeavesOldFile) {
     rlimit descriptors{};
     const struct {
         const char *name;
-        std::function<bool()> set_up; // before the old file is put
+        std::function<bool()> set_up; // before the old file is put; false: cannot
+        const char *cannot_because;
         std::function<void()> take_away;
         std::function<void()> give_back;
     } cases[] = {
-        {"no file descriptor left", [] { return true; },
+        {"no file descriptor left", [] { return !sanitized; },
+         "the sanitizers probe memory through a pipe and, without one, report faults that are not there",
          [&] {
              getrlimit(RLIMIT_NOFILE, &descriptors);
              // Descriptors are numbered from the lowest free one; a limit
@@ -540,7 +559,7 @@ TEST_F(ConfigFile, TemporaryThatCannotBeCreatedLeavesOldFile) {
              ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
          },
          [&] { setrlimit(RLIMIT_NOFILE, &descriptors); }},
-        {"a settings directory the player may not write to", [] { return true; },
+        {"a settings directory the player may not write to", [] { return true; }, "",
          [&] {
              // Root may write anywhere, so root plays another user, who may
              // pass through the directories but not add to the last one.
@@ -558,11 +577,12 @@ TEST_F(ConfigFile, TemporaryThatCannotBeCreatedLeavesOldFile) {
              }
              chmod(dir().c_str(), 0755);
          }},
-        {"a file system without a free inode", [] {
+        {"a file system without a free inode",
+         [] {
              // One inode for the root directory, one for config.ini.
              return mount_private_tmpfs(dir(), "size=64k,nr_inodes=2");
          },
-         [] {}, [] {}},
+         "no private mount namespace here", [] {}, [] {}},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
@@ -582,7 +602,7 @@ TEST_F(ConfigFile, TemporaryThatCannotBeCreatedLeavesOldFile) {
         });
         chmod(home.c_str(), 0700);
         if (status == cannot_set_up) {
-            std::printf("[ SKIPPED  ] %s: no private mount namespace here\n", row.name);
+            std::printf("[ SKIPPED  ] %s: %s\n", row.name, row.cannot_because);
             continue;
         }
         EXPECT_EQ(status, 0);

@@ -48,14 +48,20 @@ check "directory moved away: the save did not bring it back" test ! -e "$SETTING
 rm -rf "$T/moved"
 
 # Every descriptor the launcher may have is in use when it saves: the limit
-# is lowered, from outside, to its lowest free descriptor number.
-open_and_change "no descriptor left"
-lowest_free=0
-while [ -e "/proc/$launcher_pid/fd/$lowest_free" ]; do
-    lowest_free=$((lowest_free + 1))
-done
-check "no descriptor left: limit lowered to $lowest_free" prlimit --pid "$launcher_pid" --nofile="$lowest_free":
-save_and_check "no descriptor left" "$SETTINGS"
+# is lowered, from outside, to its lowest free descriptor number. A
+# sanitized launcher is left out: the sanitizers probe memory through a pipe
+# of their own and, without one, report faults that are not there.
+if [ -z "${ASAN_OPTIONS:-}" ]; then
+    open_and_change "no descriptor left"
+    lowest_free=0
+    while [ -e "/proc/$launcher_pid/fd/$lowest_free" ]; do
+        lowest_free=$((lowest_free + 1))
+    done
+    check "no descriptor left: limit lowered to $lowest_free" prlimit --pid "$launcher_pid" --nofile="$lowest_free":
+    save_and_check "no descriptor left" "$SETTINGS"
+else
+    echo "SKIPPED: no descriptor left (the sanitizers need descriptors of their own)"
+fi
 
 # A file system with no room left, not even for the first byte.
 if [ -n "${E2E_PRIVATE_MOUNTS:-}" ] && mkdir -p "$SETTINGS" && mount -t tmpfs -o size=64k tmpfs "$SETTINGS"; then
