@@ -19,9 +19,9 @@
 #include <functional>
 #include <iterator>
 #include <pwd.h>
+#include <sched.h>
 #include <sstream>
 #include <string>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
