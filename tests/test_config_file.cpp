@@ -515,6 +515,26 @@ TEST_F(ConfigFile, SettingsDirectoryGoneBetweenReadAndWrite) {
     }
 }
 
+// What a save killed half-way leaves beside config.ini, and names of the
+// same form as a directory: the next save neither trips over them nor
+// touches them (they may belong to a launcher saving at this moment).
+TEST_F(ConfigFile, LeftoverTemporariesNeitherBlockNorVanish) {
+    put_file("[gfx]\nscreen_w=800\n");
+    put_file("[gfx]\nvsync=tr", dir() + "/config.ini.1ad185d526e.c992e1c8.1.tmp");
+    fs::create_directories(dir() + "/config.ini.1ad185d526f.c992e1c8.1.tmp/inside");
+    fs::create_directories(dir() + "/config.ini.tmp");
+    const std::vector<std::string> before = dir_entries();
+
+    Configuration c;
+    ASSERT_TRUE(c.read());
+    c.pending_screen_w = 1024;
+    ASSERT_TRUE(c.write());
+    EXPECT_NE(file_bytes().find("screen_w=1024\n"), std::string::npos);
+    EXPECT_EQ(dir_entries(), before);
+    EXPECT_EQ(file_bytes(dir() + "/config.ini.1ad185d526e.c992e1c8.1.tmp"), "[gfx]\nvsync=tr");
+    EXPECT_TRUE(fs::is_directory(dir() + "/config.ini.1ad185d526f.c992e1c8.1.tmp/inside"));
+}
+
 // A tmpfs over dir(), seen only by this process and gone with it. Needs a
 // private mount namespace, so root or CAP_SYS_ADMIN; false without.
 static bool mount_private_tmpfs(const std::string &where, const std::string &options) {
