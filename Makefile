@@ -3,9 +3,14 @@
 SHELL := /bin/bash
 .SHELLFLAGS := -o pipefail -c
 BUILD ?= build
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# `make fuzz` runs this long; `make test` runs a short smoke of the fuzzer.
+FUZZ_SECONDS ?= 300
+FUZZ_SMOKE_SECONDS ?= 20
 
-.PHONY: all deps configure build run test bench package lint format clean
+.PHONY: all deps configure build run test test-sanitized fuzz bench package lint format clean
 
 all: build
 
@@ -21,8 +26,22 @@ build: configure
 run: build
 	@scripts/run-launcher $(BUILD)
 
+# The ordinary build's tests, then the unit and in-process tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzz run.
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-sanitized
+	@FUZZ_BUILD=$(FUZZ_BUILD) scripts/fuzz $(FUZZ_SMOKE_SECONDS)
+
+# The end-to-end tests drive the ordinary binary, and the Windows layer, the
+# package and the benchmark gain nothing from the sanitizers: all left out.
+test-sanitized: deps
+	@cmake -S . -B $(ASAN_BUILD) -DLAUNCHER_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE 'e2e|win32|package|bench'
+
+fuzz: deps
+	@FUZZ_BUILD=$(FUZZ_BUILD) scripts/fuzz $(FUZZ_SECONDS)
 
 # The launcher against a bare dialog on a virtual display; prints figures.
 # BENCH_ARGS passes options on, e.g. BENCH_ARGS="--pairs 41".
@@ -48,4 +67,4 @@ format:
 	@clang-format -i $(shell git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

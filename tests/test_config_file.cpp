@@ -19,9 +19,13 @@
 #include <functional>
 #include <iterator>
 #include <pwd.h>
+#include <sched.h>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -131,14 +135,24 @@ protected:
         std::fflush(stdout);
         pid_t pid = fork();
         if (pid == 0) {
+            // Failures the test had before the fork are not the child's.
+            const int failed_before = failed_parts();
             alarm(seconds);
             body();
             std::fflush(stdout);
-            _exit(::testing::Test::HasFailure() ? 1 : 0);
+            _exit(failed_parts() > failed_before ? 1 : 0);
         }
         int status = 0;
         waitpid(pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    static int failed_parts() {
+        const ::testing::TestResult *result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+        int failed = 0;
+        for (int i = 0; i < result->total_part_count(); ++i)
+            failed += result->GetTestPartResult(i).failed() ? 1 : 0;
+        return failed;
     }
 
     static std::string home;
@@ -471,6 +485,194 @@ TEST_F(ConfigFile, FailedWriteLeavesOldFileAndNoTemporary) {
     }
 }
 
+TEST_F(ConfigFile, SettingsDirectoryGoneBetweenReadAndWrite) {
+    const std::string old = "[gfx]\nscreen_w=800\n# the player's own\n";
+    const std::string moved = home + "/Tallowick/Moved";
+    const struct {
+        const char *name;
+        std::function<void()> take_away;
+    } cases[] = {
+        {"removed", [] { fs::remove_all(dir()); }},
+        {"moved elsewhere", [&] { fs::rename(dir(), moved); }},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(home + "/Tallowick");
+        fs::create_directories(dir());
+        put_file(old);
+        Configuration c;
+        ASSERT_TRUE(c.read());
+        c.pending_screen_w = 1024;
+
+        row.take_away();
+        EXPECT_FALSE(c.write());
+        // Saving never brings the directory back.
+        EXPECT_FALSE(fs::exists(dir()));
+        if (fs::exists(moved)) {
+            EXPECT_EQ(file_bytes(moved + "/config.ini"), old);
+            EXPECT_EQ(dir_entries(moved), std::vector<std::string>{"config.ini"});
+        }
+    }
+}
+
+// What a save killed half-way leaves beside config.ini, and names of the
+// same form as a directory: the next save neither trips over them nor
+// touches them (they may belong to a launcher saving at this moment).
+TEST_F(ConfigFile, LeftoverTemporariesNeitherBlockNorVanish) {
+    put_file("[gfx]\nscreen_w=800\n");
+    put_file("[gfx]\nvsync=tr", dir() + "/config.ini.1ad185d526e.c992e1c8.1.tmp");
+    fs::create_directories(dir() + "/config.ini.1ad185d526f.c992e1c8.1.tmp/inside");
+    fs::create_directories(dir() + "/config.ini.tmp");
+    const std::vector<std::string> before = dir_entries();
+
+    Configuration c;
+    ASSERT_TRUE(c.read());
+    c.pending_screen_w = 1024;
+    ASSERT_TRUE(c.write());
+    EXPECT_NE(file_bytes().find("screen_w=1024\n"), std::string::npos);
+    EXPECT_EQ(dir_entries(), before);
+    EXPECT_EQ(file_bytes(dir() + "/config.ini.1ad185d526e.c992e1c8.1.tmp"), "[gfx]\nvsync=tr");
+    EXPECT_TRUE(fs::is_directory(dir() + "/config.ini.1ad185d526f.c992e1c8.1.tmp/inside"));
+}
+
+// A tmpfs over dir(), seen only by this process and gone with it. Needs a
+// private mount namespace, so root or CAP_SYS_ADMIN; false without.
+static bool mount_private_tmpfs(const std::string &where, const std::string &options) {
+    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+// Exit code of a child that found it cannot set up its case.
+constexpr int cannot_set_up = 77;
+
+// Built with AddressSanitizer (and, in this project, UndefinedBehaviorSanitizer).
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
+// The temporary beside config.ini cannot even be created. Each case runs in
+// a child: it reads the old file, then takes away what creating a file
+// needs, and the write must fail without touching the old file.
+TEST_F(ConfigFile, TemporaryThatCannotBeCreatedLeavesOldFile) {
+    const std::string old = "[gfx]\nscreen_w=800\n# the player's own\n";
+    const uid_t someone_else = 54321;
+    rlimit descriptors{};
+    const struct {
+        const char *name;
+        std::function<bool()> set_up; // before the old file is put; false: cannot
+        const char *cannot_because;
+        std::function<void()> take_away;
+        std::function<void()> give_back;
+    } cases[] = {
+        {"no file descriptor left", [] { return !sanitized; },
+         "the sanitizers probe memory through a pipe and, without one, report faults that are not there",
+         [&] {
+             getrlimit(RLIMIT_NOFILE, &descriptors);
+             // Descriptors are numbered from the lowest free one; a limit
+             // at that number leaves none to open.
+             const int lowest_free = dup(0);
+             close(lowest_free);
+             rlimit none = descriptors;
+             none.rlim_cur = static_cast<rlim_t>(lowest_free);
+             ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+         },
+         [&] { setrlimit(RLIMIT_NOFILE, &descriptors); }},
+        {"a settings directory the player may not write to", [] { return true; }, "",
+         [&] {
+             // Root may write anywhere, so root plays another user, who may
+             // pass through the directories but not add to the last one.
+             for (const std::string &d : {home, home + "/Tallowick", dir()})
+                 chmod(d.c_str(), 0755);
+             if (geteuid() == 0) {
+                 ASSERT_EQ(seteuid(someone_else), 0);
+             } else {
+                 chmod(dir().c_str(), 0555);
+             }
+         },
+         [&] {
+             if (getuid() == 0) {
+                 ASSERT_EQ(seteuid(0), 0);
+             }
+             chmod(dir().c_str(), 0755);
+         }},
+        {"a file system without a free inode",
+         [] {
+             // One inode for the root directory, one for config.ini.
+             return mount_private_tmpfs(dir(), "size=64k,nr_inodes=2");
+         },
+         "no private mount namespace here", [] {}, [] {}},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        const int status = run_in_child([&] {
+            if (!row.set_up())
+                _exit(cannot_set_up);
+            put_file(old);
+            Configuration c;
+            ASSERT_TRUE(c.read());
+            c.pending_screen_w = 1024;
+            row.take_away();
+            const bool written = c.write();
+            row.give_back();
+            EXPECT_FALSE(written);
+            EXPECT_EQ(file_bytes(), old);
+            EXPECT_EQ(dir_entries(), std::vector<std::string>{"config.ini"});
+        });
+        chmod(home.c_str(), 0700);
+        if (status == cannot_set_up) {
+            std::printf("[ SKIPPED  ] %s: %s\n", row.name, row.cannot_because);
+            continue;
+        }
+        EXPECT_EQ(status, 0);
+    }
+}
+
+// A real full file system: a small tmpfs, filled up. The writer's stream is
+// buffered, so the failure may only show when the temporary is closed.
+TEST_F(ConfigFile, FullFileSystemLeavesOldFileAndNoTemporary) {
+    const std::string old = "[gfx]\nscreen_w=800\n# the player's own\n";
+    const struct {
+        const char *name;
+        unsigned long free_bytes;
+    } cases[] = {
+        {"not a byte free", 0},
+        {"room for the start of the new file", 4096},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        const int status = run_in_child([&] {
+            if (!mount_private_tmpfs(dir(), "size=256k"))
+                _exit(cannot_set_up);
+            put_file(old);
+            struct statvfs fs_info;
+            ASSERT_EQ(statvfs(dir().c_str(), &fs_info), 0);
+            const unsigned long free_now = fs_info.f_bavail * fs_info.f_bsize;
+            ASSERT_GE(free_now, row.free_bytes);
+            put_file(std::string(free_now - row.free_bytes, 'f'), dir() + "/filler");
+
+            Configuration c;
+            ASSERT_TRUE(c.read());
+            c.pending_screen_w = 1024;
+            // Longer than the room left, so a start of it does get written.
+            c.language = std::string(3 * 4096, 'L');
+            EXPECT_FALSE(c.write());
+            EXPECT_EQ(file_bytes(), old);
+            EXPECT_EQ(dir_entries(), (std::vector<std::string>{"config.ini", "filler"}));
+
+            // Only the space was missing: with it back, the same save works.
+            fs::remove(dir() + "/filler");
+            EXPECT_TRUE(c.write());
+            EXPECT_NE(file_bytes().find("screen_w=1024\n"), std::string::npos);
+            EXPECT_EQ(dir_entries(), std::vector<std::string>{"config.ini"});
+        });
+        if (status == cannot_set_up)
+            GTEST_SKIP() << "no private mount namespace here, so no small file system";
+        EXPECT_EQ(status, 0);
+    }
+}
+
 TEST_F(ConfigFile, NoSettingsDirectoryFromAllegro) {
     // Allegro falls back from XDG_CONFIG_HOME to HOME to the password
     // database; an account without any of them has no settings directory.
@@ -501,16 +703,21 @@ TEST_F(ConfigFile, NoSettingsDirectoryFromAllegro) {
 }
 
 TEST_F(ConfigFile, CodePointsBeyondUnicodeDoNotHangTheReader) {
-    // Allegro's own loader never returns from the first two.
-    const char *cases[] = {
+    // Allegro reads a line in pieces of 127 bytes and keeps each only up to
+    // a NUL byte, so a NUL can join bytes that lay apart in the file.
+    const std::string joined_by_nul = "\xF4" + std::string(1, '\0') + std::string(124, 'p');
+    // Allegro's own loader never returns from the first two or the last two.
+    const std::string cases[] = {
         "[\xF4\x90\x80\x80]\nk=v\n",
         "[gfx]\n\xF4\x90\x80\x80=1\n\xF4\x90\x80\x80=2\n",
         "[x\xF4\xBF\xBF\xBF]\n[x\xF4\xBF\xBF\xBF]\n",
         "[gfx]\nk\xF4\x90\x80\x80" "a=1\nk\xF4\x90\x80\x80" "b=1\n",
+        "[" + joined_by_nul + "\x90\x80\x80]\nk=v\n",
+        "[gfx]\nk" + joined_by_nul + "\x90\x80\x80=1\nk" + joined_by_nul + "\x90\x80\x80=2\n",
     };
-    for (const char *bad : cases) {
-        SCOPED_TRACE(::testing::PrintToString(std::string(bad)));
-        put_file(std::string(bad) + "[gfx]\nscreen_w=800\n[miscellaneous]\nlanguage=x\xF4\x90\x80\x80\n");
+    for (const std::string &bad : cases) {
+        SCOPED_TRACE(::testing::PrintToString(bad));
+        put_file(bad + "[gfx]\nscreen_w=800\n[miscellaneous]\nlanguage=x\xF4\x90\x80\x80\n");
         EXPECT_EQ(run_in_child(
                       [] {
                           Configuration c;

@@ -40,6 +40,11 @@ std::string config_file_path() {
 // code point only from a lead byte F4 followed by 90-BF (it rejects F5 and
 // up). That is never valid UTF-8, so it is swapped for U+FFFD together with
 // the trail bytes that belong to it; the rest of the file reads as usual.
+//
+// The loader also reads a line in pieces of 127 bytes and keeps each piece
+// only up to a NUL byte, which can join an F4 to a 90-BF that lay further on
+// in the file. So a NUL byte ends its line here, as it already does in any
+// line shorter than a piece, and the loader never sees one.
 static std::string defuse_oversized_code_points(const std::string &text) {
     std::string out;
     out.reserve(text.size());
@@ -48,7 +53,10 @@ static std::string defuse_oversized_code_points(const std::string &text) {
     while (i < n) {
         const unsigned char lead = static_cast<unsigned char>(text[i]);
         const unsigned char next = i + 1 < n ? static_cast<unsigned char>(text[i + 1]) : 0;
-        if (lead == 0xF4 && next >= 0x90 && next <= 0xBF) {
+        if (lead == 0) {
+            while (i < n && text[i] != '\n')
+                ++i;
+        } else if (lead == 0xF4 && next >= 0x90 && next <= 0xBF) {
             out += "\xEF\xBF\xBD";
             i += 2;
             for (int trail = 0; trail < 2 && i < n; ++trail, ++i) {

@@ -1,0 +1,231 @@
+// Whatever bytes a player's config.ini holds, the launcher must read them
+// without crashing or hanging, save a file that reads back to the very
+// settings it stored, and saving that file again must not change a byte.
+//
+// Built for libFuzzer (LLVMFuzzerInitialize and LLVMFuzzerTestOneInput), and
+// also linked with replay.cpp so that the ordinary test run feeds it every
+// file of the corpus. A broken rule is reported on stderr and ends the
+// process with abort(), which libFuzzer records as a finding.
+
+#include "platform/platform.h"
+#include "settings/config_file.h"
+#include "settings/configuration.h"
+
+#include <allegro5/allegro.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <locale>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::string home;
+std::string settings_dir;
+
+[[noreturn]] void fail(const std::string &what) {
+    std::fprintf(stderr, "config round trip: %s\n", what.c_str());
+    std::abort();
+}
+
+std::string quoted(const std::string &text) {
+    std::string out = "\"";
+    for (unsigned char ch : text) {
+        if (ch >= 0x20 && ch < 0x7F && ch != '"' && ch != '\\') {
+            out += static_cast<char>(ch);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", ch);
+            out += hex;
+        }
+    }
+    return out + "\"";
+}
+
+void put_file(const std::string &path, const uint8_t *data, size_t size) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        fail("cannot create " + path + ": " + std::strerror(errno));
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n <= 0)
+            fail("cannot write " + path + ": " + std::strerror(errno));
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    close(fd);
+}
+
+std::string file_bytes(const std::string &path) {
+    std::string bytes;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        fail("cannot open " + path + ": " + std::strerror(errno));
+    char chunk[4096];
+    ssize_t n;
+    while ((n = ::read(fd, chunk, sizeof chunk)) > 0)
+        bytes.append(chunk, static_cast<size_t>(n));
+    close(fd);
+    return bytes;
+}
+
+std::vector<std::string> entries(const std::string &dir) {
+    std::vector<std::string> names;
+    DIR *d = opendir(dir.c_str());
+    if (!d)
+        fail("cannot list " + dir);
+    while (const dirent *e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(d);
+    return names;
+}
+
+// A volume as the writer puts it in the file. Floats are compared by this
+// text, not by value: the file keeps 6 significant digits, so the value read
+// back is only the stored text's value, and a NaN (the file may say "nan")
+// would never compare equal to itself.
+std::string float_text(float value) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << value;
+    return out.str();
+}
+
+// Every member the writer stores, by its key, as text.
+std::vector<std::pair<std::string, std::string>> stored(const Configuration &c) {
+    auto b = [](bool v) { return std::string(v ? "true" : "false"); };
+    auto i = [](int v) { return std::to_string(v); };
+    std::vector<std::pair<std::string, std::string>> fields = {
+        {"vsync", b(c.vsync)},
+        {"screen_w", i(c.saved_screen_w)},
+        {"screen_h", i(c.saved_screen_h)},
+        {"fullscreen", b(c.fullscreen)},
+        {"low_graphics", b(c.low_graphics)},
+        {"water_shader", b(c.water_shader)},
+        {"linear_filtering", b(c.linear_filtering)},
+        {"force_opengl", b(c.force_opengl)},
+        {"show_fps", b(c.show_fps)},
+        {"audio_device", i(c.audio_device)},
+        {"music_volume", float_text(c.music_volume)},
+        {"sfx_volume", float_text(c.sfx_volume)},
+        {"music_off", b(c.music_off)},
+        {"reverb", b(c.reverb)},
+        {"key_left", i(c.key_left)},
+        {"key_right", i(c.key_right)},
+        {"key_up", i(c.key_up)},
+        {"key_down", i(c.key_down)},
+        {"key_menu", i(c.key_menu)},
+        {"key_run", i(c.key_run)},
+        {"key_switch", i(c.key_switch)},
+        {"joy_stick", i(c.joy_stick)},
+        {"joy_menu", i(c.joy_menu)},
+        {"joy_switch", i(c.joy_switch)},
+        {"version", i(c.version)},
+        {"language", c.language},
+        {"debugmode", b(c.debugmode)},
+        {"important", b(c.important)},
+    };
+    for (int k = 0; k < 4; ++k) {
+        fields.emplace_back("key_ability" + std::to_string(k), i(c.key_ability[k]));
+        fields.emplace_back("joy_ability" + std::to_string(k), i(c.joy_ability[k]));
+    }
+    return fields;
+}
+
+void check_only_config_ini_left(const char *after) {
+    const std::vector<std::string> names = entries(settings_dir);
+    if (names.size() != 1 || names[0] != "config.ini") {
+        std::string list;
+        for (const std::string &n : names)
+            list += " " + quoted(n);
+        fail(std::string("after ") + after + " the settings directory holds:" + list);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    // A settings directory of our own; in memory when the system offers it,
+    // so that the writer's flushes to disk cost nothing.
+    const char *base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string pattern = std::string(base) + "/config-fuzz-XXXXXX";
+    if (!mkdtemp(&pattern[0]))
+        fail("cannot make a scratch directory under " + std::string(base));
+    home = pattern;
+    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    // Files are all Allegro is used for here; it needs no X server for them.
+    unsetenv("DISPLAY");
+    if (!al_install_system(ALLEGRO_VERSION_INT, atexit))
+        fail("Allegro did not start");
+    al_set_org_name("Tallowick");
+    al_set_app_name("Gladmere");
+    settings_dir = home + "/Tallowick/Gladmere";
+    if (!platform_make_directory(settings_dir.c_str()))
+        fail("cannot create " + settings_dir);
+    if (config_file_path() != settings_dir + "/config.ini")
+        fail("Allegro puts config.ini at " + config_file_path());
+    // Registered after Allegro's own shutdown, so it runs before it.
+    std::atexit([] {
+        const std::string dir = settings_dir;
+        unlink((dir + "/config.ini").c_str());
+        rmdir(dir.c_str());
+        rmdir((home + "/Tallowick").c_str());
+        rmdir(home.c_str());
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    const std::string path = settings_dir + "/config.ini";
+    put_file(path, data, size);
+
+    Configuration first;
+    if (!first.read())
+        fail("a readable file was not read");
+    if (!first.write())
+        fail("the first save failed");
+    check_only_config_ini_left("the first save");
+    const std::string saved = file_bytes(path);
+
+    Configuration second;
+    if (!second.read())
+        fail("the saved file was not read");
+
+    const auto want = stored(first);
+    const auto got = stored(second);
+    for (size_t k = 0; k < want.size(); ++k) {
+        if (want[k].second != got[k].second)
+            fail(want[k].first + " was saved as " + quoted(want[k].second) + " but read back as " +
+                 quoted(got[k].second) + "; saved file: " + quoted(saved));
+    }
+    // The size read back is both the one in force and the one to save, and
+    // the dialog starts from what was read.
+    if (second.screen_w != second.saved_screen_w || second.screen_h != second.saved_screen_h)
+        fail("the active screen size differs from the saved one after reading");
+    if (second.pending_screen_w != second.screen_w || second.pending_screen_h != second.screen_h ||
+        second.pending_fullscreen != second.fullscreen ||
+        second.pending_force_opengl != second.force_opengl ||
+        second.pending_linear_filtering != second.linear_filtering ||
+        second.pending_reverb != second.reverb)
+        fail("a pending value differs from the value read");
+
+    if (!second.write())
+        fail("the second save failed");
+    check_only_config_ini_left("the second save");
+    const std::string again = file_bytes(path);
+    if (again != saved)
+        fail("saving the saved file changed it: first " + quoted(saved) + ", then " + quoted(again));
+    return 0;
+}
