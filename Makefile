@@ -61,10 +61,11 @@ lint: configure
 	@clang-tidy -p $(BUILD) --quiet $(LINT_SOURCES) 2>&1 | sed '/warnings generated/d'
 	@cppcheck --quiet --enable=warning,performance,portability --std=c++17 \
 		--inline-suppr --error-exitcode=1 -I src $(LINT_SOURCES) tests/e2e/xprobe.cpp
+	@clang-format --dry-run -Werror $(shell git ls-files '*.cpp' '*.h' '*.c')
 	@echo "lint: clean"
 
 format:
-	@clang-format -i $(shell git ls-files '*.cpp' '*.h')
+	@clang-format -i $(shell git ls-files '*.cpp' '*.h' '*.c')
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

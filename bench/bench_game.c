@@ -1,12 +1,12 @@
 /* Stands in for the game: notes the moment it runs and ends. The benchmark
  * reads the time from the file named by BENCH_GAME_STAMP. */
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
-#include <fcntl.h>
 
 int main(void) {
     struct timespec now;

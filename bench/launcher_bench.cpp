@@ -153,7 +153,8 @@ Options parse_options(int argc, char **argv) {
             die("unknown option " + a);
     }
     if (o.launcher.empty() || o.bare.empty() || o.game.empty() || o.pairs < 1)
-        die("usage: launcher-bench --launcher PATH --bare PATH --game PATH [--allegro PATH] [--pairs N] [--pause S] "
+        die("usage: launcher-bench --launcher PATH --bare PATH --game PATH [--allegro PATH] "
+            "[--pairs N] [--pause S] "
             "[--screen WxHxD]");
     return o;
 }
@@ -194,8 +195,8 @@ std::string start_xvfb(const std::string &screen) {
         dup2(null, 1);
         dup2(null, 2);
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               static_cast<char *>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+               "-nolisten", "tcp", static_cast<char *>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -287,7 +288,8 @@ void remove_tree(const std::string &path) {
         die("cannot remove " + path);
 }
 
-void prepare_scene(Scene &s, const std::string &base, const std::string &game, const std::string &display) {
+void prepare_scene(Scene &s, const std::string &base, const std::string &game,
+                   const std::string &display) {
     s.root = base + "/run";
     remove_tree(s.root);
     s.home = s.root + "/home";
@@ -304,8 +306,8 @@ void prepare_scene(Scene &s, const std::string &base, const std::string &game, c
     s.env_text.clear();
     for (char **e = environ; *e; ++e) {
         const std::string v = *e;
-        if (v.rfind("HOME=", 0) == 0 || v.rfind("XDG_CONFIG_HOME=", 0) == 0 || v.rfind("DISPLAY=", 0) == 0 ||
-            v.rfind("BENCH_GAME_STAMP=", 0) == 0)
+        if (v.rfind("HOME=", 0) == 0 || v.rfind("XDG_CONFIG_HOME=", 0) == 0 ||
+            v.rfind("DISPLAY=", 0) == 0 || v.rfind("BENCH_GAME_STAMP=", 0) == 0)
             continue;
         s.env_text.push_back(v);
     }
@@ -364,7 +366,8 @@ bool wait_for_dialog(Display *d, pid_t pid, Window &dialog, double &mapped_at) {
             return false;
         // Ended without a dialog: left as a zombie for the caller to collect.
         siginfo_t info{};
-        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == pid)
             return false;
         poll(&p, 1, 2);
     }
@@ -508,8 +511,8 @@ std::string machine() {
     utsname u;
     uname(&u);
     std::ostringstream out;
-    out << cpu << ", " << sysconf(_SC_NPROCESSORS_ONLN) << " cores, " << u.sysname << " " << u.release << " "
-        << u.machine;
+    out << cpu << ", " << sysconf(_SC_NPROCESSORS_ONLN) << " cores, " << u.sysname << " "
+        << u.release << " " << u.machine;
     return out.str();
 }
 
@@ -521,7 +524,8 @@ struct Program {
 
 // One figure: median, min and max for each program, and for each the median
 // of its ratios to the bare dialog (the last program) run in the same pair.
-void report(const std::vector<Program> &programs, const char *title, double (*value)(const Sample &)) {
+void report(const std::vector<Program> &programs, const char *title,
+            double (*value)(const Sample &)) {
     std::printf("%s\n", title);
     const Program &bare = programs.back();
     for (const Program &p : programs) {
@@ -538,7 +542,8 @@ void report(const std::vector<Program> &programs, const char *title, double (*va
             std::printf("  %-18s no figures\n", p.name);
             continue;
         }
-        std::printf("  %-18s %8.2f %8.2f %8.2f", p.name, median(all), *std::min_element(all.begin(), all.end()),
+        std::printf("  %-18s %8.2f %8.2f %8.2f", p.name, median(all),
+                    *std::min_element(all.begin(), all.end()),
                     *std::max_element(all.begin(), all.end()));
         if (&p != &bare && !ratio.empty())
             std::printf("   %6.3f", median(ratio));
@@ -583,7 +588,8 @@ int main(int argc, char **argv) {
     const std::string base = base_template;
     Scene scene;
 
-    std::printf("Launcher benchmark: %d pairs, %.1f s between runs, Xvfb %s\n", o.pairs, o.pause, o.screen.c_str());
+    std::printf("Launcher benchmark: %d pairs, %.1f s between runs, Xvfb %s\n", o.pairs, o.pause,
+                o.screen.c_str());
     std::printf("machine: %s\n", machine().c_str());
     std::fflush(stdout);
 
@@ -615,7 +621,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "\r%*s\r", 20, "");
     remove_tree(base);
 
-    std::printf("\n%-20s %8s %8s %8s   %s\n", "", "median", "min", "max", "to bare (median of pairs)");
+    std::printf("\n%-20s %8s %8s %8s   %s\n", "", "median", "min", "max",
+                "to bare (median of pairs)");
     report(programs, "start to dialog (ms)", [](const Sample &s) { return s.start_ms; });
     report(programs, "click to game (ms)", [](const Sample &s) { return s.click_ms; });
     report(programs, "peak memory when mapped (MiB)",

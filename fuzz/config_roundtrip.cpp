@@ -226,6 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     check_only_config_ini_left("the second save");
     const std::string again = file_bytes(path);
     if (again != saved)
-        fail("saving the saved file changed it: first " + quoted(saved) + ", then " + quoted(again));
+        fail("saving the saved file changed it: first " + quoted(saved) + ", then " +
+             quoted(again));
     return 0;
 }

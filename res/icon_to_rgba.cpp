@@ -34,8 +34,8 @@ int main(int argc, char **argv) {
     if (argc != 2)
         fail("usage: icon_to_rgba OUTPUT.h");
     int width, height, colours, chars;
-    if (std::sscanf(gladmere_icon_xpm[0], "%d %d %d %d", &width, &height, &colours, &chars) != 4 || chars < 1 ||
-        width < 1 || height < 1 || colours < 1)
+    if (std::sscanf(gladmere_icon_xpm[0], "%d %d %d %d", &width, &height, &colours, &chars) != 4 ||
+        chars < 1 || width < 1 || height < 1 || colours < 1)
         fail("bad XPM header");
 
     struct Entry {
@@ -56,7 +56,8 @@ int main(int argc, char **argv) {
             // fully transparent
         } else if (colour[0] == '#' && std::strlen(colour) == 7) {
             for (int k = 0; k < 3; ++k)
-                e.rgba[k] = static_cast<unsigned char>(hex(colour[1 + 2 * k]) * 16 + hex(colour[2 + 2 * k]));
+                e.rgba[k] = static_cast<unsigned char>(hex(colour[1 + 2 * k]) * 16 +
+                                                       hex(colour[2 + 2 * k]));
             e.rgba[3] = 255;
         } else {
             fail("colour neither #RRGGBB nor None");
@@ -74,7 +75,8 @@ int main(int argc, char **argv) {
     std::fprintf(out, "#pragma once\n\n");
     std::fprintf(out, "static const int gladmere_icon_width = %d;\n", width);
     std::fprintf(out, "static const int gladmere_icon_height = %d;\n", height);
-    std::fprintf(out, "static const unsigned char gladmere_icon_rgba[%d] = {\n", width * height * 4);
+    std::fprintf(out, "static const unsigned char gladmere_icon_rgba[%d] = {\n",
+                 width * height * 4);
     for (int y = 0; y < height; ++y) {
         const char *row = gladmere_icon_xpm[1 + colours + y];
         if (std::strlen(row) != static_cast<std::size_t>(width * chars))
@@ -87,8 +89,8 @@ int main(int argc, char **argv) {
                     found = &e;
             if (!found)
                 fail("pixel of an unknown colour");
-            std::fprintf(out, "%s%d,%d,%d,%d,", x % 8 == 0 ? "\n    " : " ", found->rgba[0], found->rgba[1], found->rgba[2],
-                        found->rgba[3]);
+            std::fprintf(out, "%s%d,%d,%d,%d,", x % 8 == 0 ? "\n    " : " ", found->rgba[0],
+                         found->rgba[1], found->rgba[2], found->rgba[3]);
         }
     }
     std::fprintf(out, "\n};\n");

@@ -82,7 +82,7 @@ std::vector<std::string> logged;
 void record_log(const std::string &message) { logged.push_back(message); }
 
 class ConfigFile : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         std::string pattern = (fs::temp_directory_path() / "config_file_test.XXXXXX").string();
         ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
@@ -148,7 +148,8 @@ protected:
     }
 
     static int failed_parts() {
-        const ::testing::TestResult *result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+        const ::testing::TestResult *result =
+            ::testing::UnitTest::GetInstance()->current_test_info()->result();
         int failed = 0;
         for (int i = 0; i < result->total_part_count(); ++i)
             failed += result->GetTestPartResult(i).failed() ? 1 : 0;
@@ -245,9 +246,9 @@ TEST_F(ConfigFile, BooleansAreTrueOnlyForExactlyTrue) {
         const char *after_key;
         bool expected;
     } cases[] = {
-        {"=true", true},  {"=TRUE", false},     {"=True", false}, {"=1", false},
-        {"=", false},     {" =  true ", true},  {"\t=\ttrue\t", true}, {"=false", false},
-        {"=truex", false},
+        {"=true", true},       {"=TRUE", false},  {"=True", false},
+        {"=1", false},         {"=", false},      {" =  true ", true},
+        {"\t=\ttrue\t", true}, {"=false", false}, {"=truex", false},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.after_key);
@@ -315,19 +316,17 @@ TEST_F(ConfigFile, FloatsReadAsAtofAndWrittenWithSixDigits) {
 }
 
 TEST_F(ConfigFile, JoystickKeysAreReadOnlyWhenVersionIsNotOne) {
-    const std::string joystick = "[input]\njoy_stick=5\njoy_menu=6\njoy_switch=7\n"
-                                 "joy_ability0=10\njoy_ability1=11\njoy_ability2=12\njoy_ability3=13\n"
-                                 "[miscellaneous]\n";
+    const std::string joystick =
+        "[input]\njoy_stick=5\njoy_menu=6\njoy_switch=7\n"
+        "joy_ability0=10\njoy_ability1=11\njoy_ability2=12\njoy_ability3=13\n"
+        "[miscellaneous]\n";
     const struct {
         const char *version_line;
         bool joystick_read;
         int version;
     } cases[] = {
-        {"", false, 1},
-        {"version=1\n", false, 1},
-        {"version=2\n", true, 2},
-        {"version=7\n", true, 7},
-        {"version=new\n", true, 0},
+        {"", false, 1},           {"version=1\n", false, 1},  {"version=2\n", true, 2},
+        {"version=7\n", true, 7}, {"version=new\n", true, 0},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.version_line);
@@ -351,7 +350,8 @@ TEST_F(ConfigFile, ReadCopiesEachDialogValueToItsPendingCopyPresentOrNot) {
     c.linear_filtering = false;
     c.reverb = false;
     c.pending_screen_w = c.pending_screen_h = 1;
-    c.pending_fullscreen = c.pending_force_opengl = c.pending_linear_filtering = c.pending_reverb = true;
+    c.pending_fullscreen = c.pending_force_opengl = c.pending_linear_filtering = c.pending_reverb =
+        true;
 
     put_file("[gfx]\nscreen_w=800\nfullscreen=false\nforce_opengl=false\n");
     ASSERT_TRUE(c.read());
@@ -538,7 +538,8 @@ TEST_F(ConfigFile, LeftoverTemporariesNeitherBlockNorVanish) {
 // A tmpfs over dir(), seen only by this process and gone with it. Needs a
 // private mount namespace, so root or CAP_SYS_ADMIN; false without.
 static bool mount_private_tmpfs(const std::string &where, const std::string &options) {
-    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
            mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) == 0;
 }
 
@@ -567,7 +568,8 @@ TEST_F(ConfigFile, TemporaryThatCannotBeCreatedLeavesOldFile) {
         std::function<void()> give_back;
     } cases[] = {
         {"no file descriptor left", [] { return !sanitized; },
-         "the sanitizers probe memory through a pipe and, without one, report faults that are not there",
+         "the sanitizers probe memory through a pipe and, without one, report faults that are not "
+         "there",
          [&] {
              getrlimit(RLIMIT_NOFILE, &descriptors);
              // Descriptors are numbered from the lowest free one; a limit
@@ -711,7 +713,9 @@ TEST_F(ConfigFile, CodePointsBeyondUnicodeDoNotHangTheReader) {
         "[\xF4\x90\x80\x80]\nk=v\n",
         "[gfx]\n\xF4\x90\x80\x80=1\n\xF4\x90\x80\x80=2\n",
         "[x\xF4\xBF\xBF\xBF]\n[x\xF4\xBF\xBF\xBF]\n",
-        "[gfx]\nk\xF4\x90\x80\x80" "a=1\nk\xF4\x90\x80\x80" "b=1\n",
+        "[gfx]\nk\xF4\x90\x80\x80"
+        "a=1\nk\xF4\x90\x80\x80"
+        "b=1\n",
         "[" + joined_by_nul + "\x90\x80\x80]\nk=v\n",
         "[gfx]\nk" + joined_by_nul + "\x90\x80\x80=1\nk" + joined_by_nul + "\x90\x80\x80=2\n",
     };
@@ -743,7 +747,9 @@ TEST_F(ConfigFile, LogNamesEachKeyFoundOrMissing) {
     EXPECT_EQ(logged[2], "Read vsync: true");
     EXPECT_EQ(logged[3], "Warning: screen_w not present.");
     EXPECT_EQ(logged.back(), "Done.");
-    auto has = [](const std::string &m) { return std::find(logged.begin(), logged.end(), m) != logged.end(); };
+    auto has = [](const std::string &m) {
+        return std::find(logged.begin(), logged.end(), m) != logged.end();
+    };
     EXPECT_TRUE(has("Read key_ability[0]: 5"));
     EXPECT_TRUE(has("Warning: key_ability[1] not present."));
     EXPECT_TRUE(has("Warning: joy_ability[3] not present."));

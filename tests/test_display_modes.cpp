@@ -28,7 +28,7 @@ std::string size_text(const std::pair<int, int> &mode) {
 }
 
 class DisplayModes : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { display_modes.clear(); }
     void TearDown() override { display_modes.clear(); }
 };
@@ -90,20 +90,30 @@ TEST_F(DisplayModes, ReportedSizesAreFilteredAndKeptOnce) {
     };
     const Case cases[] = {
         {"nothing reported", {}, seeds},
-        {"seeds reported again",
-         {{1920, 1080}, {1280, 720}, {1920, 1080}, {1024, 576}},
-         seeds},
+        {"seeds reported again", {{1920, 1080}, {1280, 720}, {1920, 1080}, {1024, 576}}, seeds},
         {"one size per refresh rate",
          {{1366, 768}, {1366, 768}, {1366, 768}},
          {{1024, 576}, {1280, 720}, {1366, 768}, {1920, 1080}}},
         {"typical monitor list",
-         {{2560, 1440}, {1920, 1200}, {1920, 1080}, {1680, 1050}, {1280, 1024},
-          {1280, 800}, {1024, 768}, {800, 600}, {720, 480}, {640, 480}},
-         {{720, 480}, {1024, 576}, {1280, 720}, {1280, 800}, {1680, 1050},
-          {1920, 1080}, {1920, 1200}, {2560, 1440}}},
-        {"only sizes outside the band",
-         {{1280, 1024}, {1024, 768}, {3440, 1440}},
-         seeds},
+         {{2560, 1440},
+          {1920, 1200},
+          {1920, 1080},
+          {1680, 1050},
+          {1280, 1024},
+          {1280, 800},
+          {1024, 768},
+          {800, 600},
+          {720, 480},
+          {640, 480}},
+         {{720, 480},
+          {1024, 576},
+          {1280, 720},
+          {1280, 800},
+          {1680, 1050},
+          {1920, 1080},
+          {1920, 1200},
+          {2560, 1440}}},
+        {"only sizes outside the band", {{1280, 1024}, {1024, 768}, {3440, 1440}}, seeds},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,7 +128,7 @@ TEST_F(DisplayModes, ReportedSizesAreFilteredAndKeptOnce) {
 // Every insertion position is reached, including the front and sizes of
 // equal width (1280x720 and 1280x800), and a repeat arriving at any point.
 TEST_F(DisplayModes, InsertionOrderDoesNotMatter) {
-    Modes sizes = {{1024, 576}, {1280, 720}, {1280, 800}, {1366, 768},
+    Modes sizes = {{1024, 576}, {1280, 720},  {1280, 800}, {1366, 768},
                    {1600, 900}, {1920, 1080}, {1920, 1080}};
     const Modes expected = {{1024, 576}, {1280, 720}, {1280, 800},
                             {1366, 768}, {1600, 900}, {1920, 1080}};

@@ -26,7 +26,8 @@ Picture from_xpm(const char *const *xpm) {
     for (int i = 1; i <= colours; ++i) {
         std::string line = xpm[i];
         std::string value = line.substr(line.find(" c ", chars - 1) + 3);
-        palette[line.substr(0, chars)] = value == "None" ? -1 : std::stol(value.substr(1), nullptr, 16);
+        palette[line.substr(0, chars)] =
+            value == "None" ? -1 : std::stol(value.substr(1), nullptr, 16);
     }
     Picture picture(height, std::vector<long>(width));
     for (int y = 0; y < height; ++y)
@@ -45,7 +46,8 @@ std::uint32_t le(const std::vector<unsigned char> &bytes, std::size_t at, int si
 TEST(Icon, WindowsIconShowsTheDialogsPictureIn256Colours) {
     std::ifstream in(ICO_FILE, std::ios::binary);
     ASSERT_TRUE(in) << ICO_FILE;
-    std::vector<unsigned char> ico((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> ico((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
     ASSERT_GE(ico.size(), 6u + 16u + 40u);
 
     // Directory: an icon with exactly one image, 48 x 48, 8 bits per pixel.

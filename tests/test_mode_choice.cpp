@@ -33,7 +33,7 @@ std::vector<std::string> choice_entries() {
 // The widgets are process-wide globals: one window for the whole program,
 // with the catalogue, the choice and the settings reset for every test.
 class ModeChoice : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { make_window(); }
     void SetUp() override {
         cfg = Configuration();
@@ -48,7 +48,7 @@ TEST_F(ModeChoice, ListsDefaultThenEverySizeInOrder) {
     build_catalogue();
     fill_mode_choice();
     EXPECT_EQ(choice_entries(), (std::vector<std::string>{"Default", "1024x576", "1280x720",
-                                                           "1280x800", "1366x768", "1920x1080"}));
+                                                          "1280x800", "1366x768", "1920x1080"}));
 }
 
 TEST_F(ModeChoice, PreselectsTheStoredSizeOrDefault) {

@@ -40,7 +40,7 @@ std::string wait_for(const std::string &path) {
 }
 
 class Platform : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/launcher-platform-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -64,8 +64,11 @@ TEST_F(Platform, ExistenceTestLooksInTheWorkingDirectory) {
     const struct {
         const char *name;
         bool exists;
-    } cases[] = {{"Gladmere.exe", true}, {"folder", true}, {"GladmereDemo.exe", false},
-                 {"gladmere.exe", false}, {"", false}};
+    } cases[] = {{"Gladmere.exe", true},
+                 {"folder", true},
+                 {"GladmereDemo.exe", false},
+                 {"gladmere.exe", false},
+                 {"", false}};
     for (const auto &c : cases)
         EXPECT_EQ(platform_file_exists(c.name), c.exists) << c.name;
 }
@@ -73,7 +76,8 @@ TEST_F(Platform, ExistenceTestLooksInTheWorkingDirectory) {
 TEST_F(Platform, DirectoryCreationMakesMissingParentsPrivately) {
     std::string nested = dir + "/home/.config/Tallowick/Gladmere/";
     EXPECT_TRUE(platform_make_directory(nested.c_str()));
-    for (const char *level : {"/home", "/home/.config/Tallowick", "/home/.config/Tallowick/Gladmere"}) {
+    for (const char *level :
+         {"/home", "/home/.config/Tallowick", "/home/.config/Tallowick/Gladmere"}) {
         struct stat st;
         ASSERT_EQ(stat((dir + level).c_str(), &st), 0) << level;
         EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -87,13 +91,13 @@ TEST_F(Platform, DirectoryCreationMakesMissingParentsPrivately) {
 }
 
 // A stand-in game that records how it was started, once told to go on.
-const char *recorder =
-    "#!/bin/sh\n"
-    "for i in $(seq 100); do [ -e go ] && break; sleep 0.05; done\n"
-    "{ echo \"argv0=$0\"; echo \"args=$#\"; echo \"cwd=$(pwd)\"; echo \"marker=$LAUNCHER_TEST_MARKER\";\n"
-    "  [ -e go ] && echo waited=no || echo waited=yes;\n"
-    "  ls -l /proc/$$/fd; } > record.tmp\n"
-    "mv record.tmp record\n";
+const char *recorder = "#!/bin/sh\n"
+                       "for i in $(seq 100); do [ -e go ] && break; sleep 0.05; done\n"
+                       "{ echo \"argv0=$0\"; echo \"args=$#\"; echo \"cwd=$(pwd)\"; echo "
+                       "\"marker=$LAUNCHER_TEST_MARKER\";\n"
+                       "  [ -e go ] && echo waited=no || echo waited=yes;\n"
+                       "  ls -l /proc/$$/fd; } > record.tmp\n"
+                       "mv record.tmp record\n";
 
 TEST_F(Platform, StartedGameInheritsEnvironmentAndDirectoryOnlyStdioAndIsNotWaitedFor) {
     write_file("Gladmere.exe", recorder, 0755);

@@ -43,7 +43,8 @@ void press_save_and_play() {
 
 // The lines of the config.ini the action wrote under XDG_CONFIG_HOME.
 std::string written_file() {
-    std::ifstream in(fs::path(std::getenv("XDG_CONFIG_HOME")) / "Tallowick" / "Gladmere" / "config.ini");
+    std::ifstream in(fs::path(std::getenv("XDG_CONFIG_HOME")) / "Tallowick" / "Gladmere" /
+                     "config.ini");
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -65,7 +66,7 @@ void set_controls(bool fullscreen, bool opengl, bool linear_filter, bool reverb)
 // directory under a scratch folder, so a run never touches the player's own
 // settings; XDG_CONFIG_HOME is read each time the path is asked for.
 class SaveAndPlay : public ::testing::Test {
-protected:
+  protected:
     static inline fs::path scratch;
 
     static void SetUpTestSuite() {
@@ -160,7 +161,8 @@ TEST_F(SaveAndPlay, CopiesTheControlsIntoThePendingSettings) {
         EXPECT_TRUE(has_line(file, "screen_h=" + std::to_string(c.screen_h))) << file;
         EXPECT_TRUE(has_line(file, std::string("fullscreen=") + boolean(c.fullscreen))) << file;
         EXPECT_TRUE(has_line(file, std::string("force_opengl=") + boolean(c.opengl))) << file;
-        EXPECT_TRUE(has_line(file, std::string("linear_filtering=") + boolean(c.linear_filter))) << file;
+        EXPECT_TRUE(has_line(file, std::string("linear_filtering=") + boolean(c.linear_filter)))
+            << file;
         EXPECT_TRUE(has_line(file, std::string("reverb=") + boolean(c.reverb))) << file;
     }
 }

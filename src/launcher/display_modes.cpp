@@ -13,9 +13,11 @@ void add_display_mode(int width, int height) {
             return;
 
     const auto position =
-        std::find_if(display_modes.begin(), display_modes.end(), [&](const std::pair<int, int> &mode) {
-            return mode.first > width || (mode.first == width && mode.second > height);
-        }) - display_modes.begin();
+        std::find_if(display_modes.begin(), display_modes.end(),
+                     [&](const std::pair<int, int> &mode) {
+                         return mode.first > width || (mode.first == width && mode.second > height);
+                     }) -
+        display_modes.begin();
 
     display_modes.emplace_back(width, height);
     std::rotate(display_modes.begin() + position, display_modes.end() - 1, display_modes.end());

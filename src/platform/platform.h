@@ -2,7 +2,6 @@
 // Each system has one implementation file; callers never see which one.
 #pragma once
 
-
 class Fl_Window;
 
 // True when something exists under this name (relative names are looked up

@@ -1,8 +1,8 @@
 // Windows implementation of the platform layer: the system services. The
 // parts that talk to the toolkit are in win32_toolkit.cpp.
 
-#include "platform/platform.h"
 #include "platform/win32.h"
+#include "platform/platform.h"
 
 #include <io.h>
 #include <string>

@@ -98,7 +98,9 @@ struct TextInMemory {
     bool read_past_end;
 };
 
-TextInMemory &text_of(ALLEGRO_FILE *file) { return *static_cast<TextInMemory *>(al_get_file_userdata(file)); }
+TextInMemory &text_of(ALLEGRO_FILE *file) {
+    return *static_cast<TextInMemory *>(al_get_file_userdata(file));
+}
 
 bool text_close(ALLEGRO_FILE *) { return true; }
 
@@ -121,7 +123,7 @@ int64_t text_tell(ALLEGRO_FILE *file) { return static_cast<int64_t>(text_of(file
 bool text_seek(ALLEGRO_FILE *file, int64_t offset, int whence) {
     TextInMemory &t = text_of(file);
     const int64_t size = static_cast<int64_t>(t.text->size());
-    const int64_t base = whence == ALLEGRO_SEEK_CUR ? static_cast<int64_t>(t.position)
+    const int64_t base = whence == ALLEGRO_SEEK_CUR   ? static_cast<int64_t>(t.position)
                          : whence == ALLEGRO_SEEK_END ? size
                                                       : 0;
     if (offset < -base || offset > size - base)
@@ -143,16 +145,8 @@ off_t text_size(ALLEGRO_FILE *file) { return static_cast<off_t>(text_of(file).te
 
 const ALLEGRO_FILE_INTERFACE text_in_memory = {
     nullptr, // never opened by name
-    text_close,
-    text_read,
-    text_write,
-    text_flush,
-    text_tell,
-    text_seek,
-    text_eof,
-    text_error,
-    text_error_message,
-    text_clear_error,
+    text_close, text_read, text_write, text_flush,         text_tell,
+    text_seek,  text_eof,  text_error, text_error_message, text_clear_error,
     nullptr, // Allegro's own push-back buffer serves al_fungetc
     text_size,
 };
@@ -212,7 +206,7 @@ namespace {
 
 // Looks keys up in one loaded file and logs what it finds.
 class Reader {
-public:
+  public:
     explicit Reader(const ALLEGRO_CONFIG *config) : config_(config) {}
 
     const char *find(const char *section, const char *key, const std::string &label) const {
@@ -255,7 +249,7 @@ public:
         }
     }
 
-private:
+  private:
     const ALLEGRO_CONFIG *config_;
 };
 
@@ -336,7 +330,7 @@ namespace {
 
 // Fills one section of a fresh configuration, in call order.
 class Writer {
-public:
+  public:
     Writer(ALLEGRO_CONFIG *config, const char *section) : config_(config), section_(section) {
         al_add_config_section(config_, section_);
         // Numbers are always written the same way, whatever locale the
@@ -357,8 +351,10 @@ public:
     // bare line end, which keeps the file readable by hand.
     void end_with_blank_line() { al_add_config_comment(config_, section_, ""); }
 
-private:
-    void set(const char *key, const char *value) { al_set_config_value(config_, section_, key, value); }
+  private:
+    void set(const char *key, const char *value) {
+        al_set_config_value(config_, section_, key, value);
+    }
 
     template <typename Number> void put_number(const char *key, Number value) {
         number_.str(std::string());
@@ -378,9 +374,10 @@ private:
 // differs between processes.
 static std::string temporary_name_for(const std::string &target) {
     static unsigned long long saves = 0;
-    const unsigned long long now =
-        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    const unsigned long long here = static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(&saves));
+    const unsigned long long now = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    const unsigned long long here =
+        static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(&saves));
     char suffix[64];
     std::snprintf(suffix, sizeof suffix, ".%llx.%llx.%llx.tmp", now, here & 0xFFFFFFFFull, ++saves);
     return target + suffix;

@@ -4,7 +4,7 @@
 #include <string>
 
 class Configuration {
-public:
+  public:
     Configuration();
 
     // Fills the record from config.ini; false when the file cannot be read,

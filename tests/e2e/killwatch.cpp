@@ -28,7 +28,8 @@ static long long now_ns() {
 
 int main(int argc, char **argv) {
     if (argc != 5) {
-        std::fprintf(stderr, "usage: killwatch DIR PID create|modify|close_write|moved_to MICROSECONDS\n");
+        std::fprintf(stderr,
+                     "usage: killwatch DIR PID create|modify|close_write|moved_to MICROSECONDS\n");
         return 2;
     }
     const char *dir = argv[1];

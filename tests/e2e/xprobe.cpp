@@ -62,7 +62,8 @@ int main(int argc, char **argv) {
     } else if (!std::strcmp(cmd, "count") && argc == 10) {
         int width = std::atoi(argv[5]), height = std::atoi(argv[6]);
         XImage *img = grab(d, w, std::atoi(argv[3]), std::atoi(argv[4]), width, height);
-        unsigned long want[3] = {std::strtoul(argv[7], nullptr, 10), std::strtoul(argv[8], nullptr, 10),
+        unsigned long want[3] = {std::strtoul(argv[7], nullptr, 10),
+                                 std::strtoul(argv[8], nullptr, 10),
                                  std::strtoul(argv[9], nullptr, 10)};
         long n = 0;
         for (int y = 0; y < height; ++y)

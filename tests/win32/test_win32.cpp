@@ -93,7 +93,7 @@ std::string wait_for(const std::wstring &path) {
 }
 
 class Win32Platform : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         wchar_t temp[MAX_PATH];
         ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
@@ -125,8 +125,11 @@ TEST_F(Win32Platform, ExistenceTestLooksInTheWorkingDirectory) {
     const struct {
         const char *name;
         bool exists;
-    } cases[] = {{"Gladmere.exe", true},      {"folder", true}, {"gladmere.exe", true},
-                 {"GladmereDemo.exe", false}, {"", false}};
+    } cases[] = {{"Gladmere.exe", true},
+                 {"folder", true},
+                 {"gladmere.exe", true},
+                 {"GladmereDemo.exe", false},
+                 {"", false}};
     for (const auto &c : cases)
         EXPECT_EQ(platform_file_exists(c.name), c.exists) << c.name;
 }
@@ -191,7 +194,8 @@ TEST_F(Win32Platform, ReplacePutsTheNewFileInPlaceByteForByte) {
                 write_file(target, old_text);
             write_file(temp, new_text);
 
-            const std::string label = std::string(folder) + (target_exists ? " over a file" : " over none");
+            const std::string label =
+                std::string(folder) + (target_exists ? " over a file" : " over none");
             EXPECT_TRUE(platform_replace_file(utf8(temp).c_str(), utf8(target).c_str())) << label;
             EXPECT_EQ(slurp(target), new_text) << label;
             EXPECT_FALSE(exists(temp)) << label;
@@ -231,14 +235,15 @@ TEST(Win32Resources, IconIsFoundUnderItsNameAsOne48PixelImageIn256Colours) {
     const BYTE *group = static_cast<const BYTE *>(LockResource(LoadResource(nullptr, found)));
     ASSERT_NE(group, nullptr);
     auto word = [&](int offset) { return group[offset] | group[offset + 1] << 8; };
-    EXPECT_EQ(word(2), 1);  // icon
-    EXPECT_EQ(word(4), 1);  // images
-    EXPECT_EQ(group[6], 48); // width
-    EXPECT_EQ(group[7], 48); // height
+    EXPECT_EQ(word(2), 1);     // icon
+    EXPECT_EQ(word(4), 1);     // images
+    EXPECT_EQ(group[6], 48);   // width
+    EXPECT_EQ(group[7], 48);   // height
     EXPECT_EQ(word(6 + 6), 8); // bits per pixel
 
     // And the system decodes it at that size.
-    HICON full = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), "IDI_ICON", IMAGE_ICON, 0, 0, 0));
+    HICON full =
+        static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), "IDI_ICON", IMAGE_ICON, 0, 0, 0));
     ASSERT_NE(full, nullptr);
     ICONINFO info;
     ASSERT_TRUE(GetIconInfo(full, &info));
@@ -309,7 +314,8 @@ TEST_F(Win32Platform, LauncherOwnDirectoryIsSearchedBeforeTheWorkingDirectory) {
     command_line = utf8(name);
     EXPECT_TRUE(platform_start_program(&command_line[0]));
     record = wait_for(L"record");
-    EXPECT_NE(record.find("exe=" + utf8(dir) + "\\" + utf8(name) + "\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("exe=" + utf8(dir) + "\\" + utf8(name) + "\n"), std::string::npos)
+        << record;
 }
 
 TEST_F(Win32Platform, MissingProgramIsReportedAndNothingStarts) {
