@@ -34,49 +34,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string defaults_file = "[gfx]\n"
-                                  "vsync=true\n"
-                                  "screen_w=1280\n"
-                                  "screen_h=720\n"
-                                  "fullscreen=true\n"
-                                  "low_graphics=false\n"
-                                  "water_shader=true\n"
-                                  "linear_filtering=true\n"
-                                  "force_opengl=false\n"
-                                  "show_fps=false\n"
-                                  "\n"
-                                  "[audio]\n"
-                                  "audio_device=-1\n"
-                                  "music_volume=1\n"
-                                  "sfx_volume=1\n"
-                                  "music_off=false\n"
-                                  "reverb=true\n"
-                                  "\n"
-                                  "[input]\n"
-                                  "key_left=82\n"
-                                  "key_right=83\n"
-                                  "key_up=84\n"
-                                  "key_down=85\n"
-                                  "key_ability0=23\n"
-                                  "key_ability1=1\n"
-                                  "key_ability2=4\n"
-                                  "key_ability3=19\n"
-                                  "key_menu=59\n"
-                                  "key_run=215\n"
-                                  "key_switch=64\n"
-                                  "joy_stick=-1\n"
-                                  "joy_menu=9\n"
-                                  "joy_switch=4\n"
-                                  "joy_ability0=3\n"
-                                  "joy_ability1=2\n"
-                                  "joy_ability2=1\n"
-                                  "joy_ability3=0\n"
-                                  "\n"
-                                  "[miscellaneous]\n"
-                                  "version=2\n"
-                                  "language=English\n"
-                                  "debugmode=false\n"
-                                  "important=false\n";
+// What a save of the default record writes, byte for byte; the end-to-end
+// tests compare the launcher's file with the same bytes.
+std::string read_defaults_file() {
+    std::ifstream in(DEFAULTS_INI, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+const std::string defaults_file = read_defaults_file();
 
 std::vector<std::string> logged;
 void record_log(const std::string &message) { logged.push_back(message); }

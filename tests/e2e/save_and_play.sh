@@ -21,7 +21,7 @@ click_save_and_play
 wait_launcher
 check "defaults: status 0 (got $STATUS)" test "$STATUS" -eq 0
 check "defaults: the game is still running when the launcher has ended" game_running Gladmere.exe
-check "defaults: the file holds the defaults" cmp "$here/defaults.ini" "$SETTINGS/config.ini"
+check "defaults: the file holds the defaults" cmp "$here/../defaults.ini" "$SETTINGS/config.ini"
 check "defaults: one game started" test "$(games_started)" -eq 1
 check "defaults: the full game, with the launcher's directory and environment" \
     grep -qx "name=Gladmere.exe argv0=./Gladmere.exe cwd=$WORK marker=from-launcher" "$STARTED"
