@@ -1,5 +1,5 @@
 // The few operating-system services the launcher needs, as plain functions.
-// Each system has one implementation file; callers never see which one.
+// Each system implements it in its own files; callers never see which.
 #pragma once
 
 class Fl_Window;
