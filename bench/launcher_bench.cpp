@@ -440,16 +440,24 @@ pid_t start_program(const std::string &program, Scene &s, double &started_at) {
 
 // Start to dialog and peak memory at the map; the dialog is then closed with
 // Escape.
-bool run_start(Display *d, const std::string &program, Scene &s, Sample &out) {
+// Starts the program and waits until its dialog is mapped; a program that
+// shows no dialog is killed and false returned.
+bool start_until_mapped(Display *d, const std::string &program, Scene &s, pid_t &pid,
+                        Window &dialog, double &started_at, double &mapped_at) {
     drain_events(d);
-    double started_at;
-    pid_t pid = start_program(program, s, started_at);
+    pid = start_program(program, s, started_at);
+    if (wait_for_dialog(d, pid, dialog, mapped_at))
+        return true;
+    kill_and_collect(pid);
+    return false;
+}
+
+bool run_start(Display *d, const std::string &program, Scene &s, Sample &out) {
+    pid_t pid;
     Window dialog;
-    double mapped_at;
-    if (!wait_for_dialog(d, pid, dialog, mapped_at)) {
-        kill_and_collect(pid);
+    double started_at, mapped_at;
+    if (!start_until_mapped(d, program, s, pid, dialog, started_at, mapped_at))
         return false;
-    }
     out.start_ms = (mapped_at - started_at) * 1e3;
     out.mapped_kb = peak_memory_kb(pid);
     press_escape(d, dialog);
@@ -463,15 +471,11 @@ bool run_start(Display *d, const std::string &program, Scene &s, Sample &out) {
 // Peak memory once drawn, then click to game: "Save and Play!" is clicked
 // when the dialog has settled.
 bool run_click(Display *d, const std::string &program, Scene &s, Sample &out) {
-    drain_events(d);
-    double started_at;
-    pid_t pid = start_program(program, s, started_at);
+    pid_t pid;
     Window dialog;
-    double mapped_at;
-    if (!wait_for_dialog(d, pid, dialog, mapped_at)) {
-        kill_and_collect(pid);
+    double started_at, mapped_at;
+    if (!start_until_mapped(d, program, s, pid, dialog, started_at, mapped_at))
         return false;
-    }
     sleep_for(settle_seconds);
     out.drawn_kb = peak_memory_kb(pid);
     point_at_button(d, dialog);
