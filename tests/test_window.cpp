@@ -96,6 +96,8 @@ TEST_F(Window, IsBuiltHiddenWithItsHandlesAndNoGroupLeftCurrent) {
     EXPECT_EQ(window->h(), 192);
     EXPECT_EQ(window->color(), FL_INACTIVE_COLOR);
     EXPECT_EQ(window->resizable(), nullptr);
+    // The class the desktop entry's StartupWMClass names.
+    EXPECT_STREQ(window->xclass(), "gladmere-launcher");
     EXPECT_FALSE(launch_requested);
 
     // The radio partners share a group with nothing else, so clicking one

@@ -1,12 +1,17 @@
 #include "ui/window.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Light_Button.H>
 #include <FL/Fl_Round_Button.H>
 #include <FL/Fl_Text_Display.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
 
 Fl_Double_Window *window = nullptr;
 Fl_Group *window_mode_group = nullptr;
@@ -20,6 +25,75 @@ bool launch_requested = false;
 
 // Pure yellow; the toolkit's FL_YELLOW is a different entry.
 static const Fl_Color frame_label_color = 3;
+
+static Fl_Button *play_button = nullptr;
+
+// True from the first key the player presses in the dialog until the next
+// mouse click: only then is the focus marked, so the dialog looks the same
+// as ever to a player who uses the mouse.
+static bool keyboard_in_use = false;
+
+// The toolkit's own focus mark is a dotted line in black (or, on blue, in
+// white), which cannot be seen on the dark grey, and not at all on the
+// "Mode:" choice. This one is drawn over it in the frame labels' yellow,
+// two pixels wide: along the widget's edge, where the toolkit draws its own,
+// and one pixel outside.
+class Dialog_Window : public Fl_Double_Window {
+  public:
+    Dialog_Window(int w, int h, const char *label) : Fl_Double_Window(w, h, label) {}
+
+  protected:
+    void draw() override {
+        Fl_Double_Window::draw();
+        Fl_Widget *focus = Fl::focus();
+        if (!keyboard_in_use || !focus || focus == this || !contains(focus))
+            return;
+        // A switch's label may run past the widget's right edge; the mark
+        // takes it in. The label starts after the indicator, a square of the
+        // label size, and two pixels either side of it.
+        int w = focus->w();
+        if (dynamic_cast<Fl_Light_Button *>(focus)) {
+            int label_w = 0, label_h = 0;
+            focus->measure_label(label_w, label_h);
+            w = std::max(w, focus->labelsize() + 4 + label_w + 2);
+        }
+        fl_color(frame_label_color);
+        fl_rect(focus->x(), focus->y(), w, focus->h());
+        fl_rect(focus->x() - 1, focus->y() - 1, w + 2, focus->h() + 2);
+    }
+};
+
+static bool is_return_key() {
+    const int key = Fl::event_key();
+    return (key == FL_Enter || key == FL_KP_Enter) && !Fl::event_state(FL_CTRL | FL_ALT | FL_META);
+}
+
+// Every event passes here before the toolkit hands it on. The toolkit would
+// offer Return to the focused widget and its groups first, and a group takes
+// it as "move the focus down"; so Return is taken here and presses "Save and
+// Play!", whatever has the focus. While the "Mode:" list is open it holds the
+// keyboard (a grab), and Return picks an entry there as usual. A message
+// box (modal) and any other window keep their own Return.
+static int dispatch(int event, Fl_Window *target) {
+    if (target != window)
+        return Fl::handle_(event, target);
+    if (event == FL_KEYBOARD && !Fl::grab() && !Fl::modal() && is_return_key()) {
+        play_button->do_callback();
+        return 1;
+    }
+
+    Fl_Widget *focus_before = Fl::focus();
+    const bool marked_before = keyboard_in_use;
+    const int handled = Fl::handle_(event, target);
+    if (event == FL_KEYBOARD)
+        keyboard_in_use = true;
+    else if (event == FL_PUSH)
+        keyboard_in_use = false;
+    // The whole dialog, so that no mark is left behind where it was.
+    if (keyboard_in_use != marked_before || (keyboard_in_use && Fl::focus() != focus_before))
+        window->redraw();
+    return handled;
+}
 
 // The frames are text displays without a buffer: they draw only their box
 // and label and ignore every event.
@@ -52,8 +126,11 @@ static Fl_Check_Button *make_check(int x, int y, int w, int h, const char *label
 }
 
 Fl_Double_Window *make_window() {
-    window = new Fl_Double_Window(330, 192, "Gladmere Launcher");
+    window = new Dialog_Window(330, 192, "Gladmere Launcher");
     window->color(FL_INACTIVE_COLOR);
+    // The class a desktop matches to the launcher's menu entry
+    // (StartupWMClass); the toolkit's own would be "FLTK".
+    window->xclass("gladmere-launcher");
 
     make_frame(10, 25, 180, 125, "Display");
 
@@ -83,13 +160,14 @@ Fl_Double_Window *make_window() {
     reverb_button->value(1);
     style_light_button(reverb_button);
 
-    Fl_Button *play = new Fl_Button(200, 158, 120, 25, "Save and Play!");
-    play->color(FL_BLUE);
-    play->selection_color(FL_BLUE);
-    play->labelsize(16);
-    play->labelcolor(FL_BACKGROUND2_COLOR);
-    play->callback(save_and_play);
+    play_button = new Fl_Button(200, 158, 120, 25, "Save and Play!");
+    play_button->color(FL_BLUE);
+    play_button->selection_color(FL_BLUE);
+    play_button->labelsize(16);
+    play_button->labelcolor(FL_BACKGROUND2_COLOR);
+    play_button->callback(save_and_play);
 
     window->end();
+    Fl::event_dispatch(dispatch);
     return window;
 }

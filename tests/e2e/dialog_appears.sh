@@ -11,6 +11,9 @@ screenshot dialog
 
 geometry=$(xwininfo -id "$WIN" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
 check "the dialog is 330 x 192 (got $geometry)" test "$geometry" = 330x192
+wm_class=$(xprop -id "$WIN" WM_CLASS)
+check "the window's class is the launcher's own ($wm_class)" \
+    test "$wm_class" = 'WM_CLASS(STRING) = "gladmere-launcher", "Gladmere-launcher"'
 check "the window carries the 48 x 48 icon" bash -c "xprop -id $WIN _NET_WM_ICON | grep -q 'Icon (48 x 48)'"
 
 check "dark grey background (got $(pixel 3 3))" test "$(pixel 3 3)" = "85 85 85"

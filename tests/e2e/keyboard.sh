@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The dialog from the keyboard alone: Tab reaches every control and marks it
+# where a player can see it, the mouse brings back the plain look, and Return
+# presses "Save and Play!" wherever the focus is, except in the open "Mode:"
+# list, where it picks the entry.
+. "$(dirname "$0")/lib.sh"
+
+yellow() { count_colour "$1" "$2" "$3" "$4" 255 255 0; }
+# The controls' part of the dialog: everything below the frames' labels,
+# which are yellow themselves.
+marks_anywhere() { yellow 0 28 330 164; }
+
+# The mark around x y w h: two rings, along the edge and one pixel outside,
+# and no yellow anywhere else below the labels.
+marked() { # name x y w h
+    local inside total width=$(($4 + 2 + 40))
+    [ $(($2 - 1 + width)) -le 330 ] || width=$((330 - $2 + 1))
+    inside=$(yellow $(($2 - 1)) $(($3 - 1)) "$width" $(($5 + 2)))
+    total=$(marks_anywhere)
+    [ "$inside" -ge $((2 * ($4 + $5))) ] && [ "$inside" -eq "$total" ] ||
+        { echo "$1: $inside yellow pixels at the control, $total in all" >&2; return 1; }
+}
+
+make_game "$WORK/Gladmere.exe"
+
+# Tab through every stop. The focus starts on "Windowed", unmarked.
+start_launcher
+check "the dialog appears" wait_dialog
+screenshot start
+check "no mark before a key is pressed (got $(marks_anywhere))" test "$(marks_anywhere)" -eq 0
+# Each stop: name, x y w h of the control. The mark may reach past a switch's
+# right edge to take in its label, hence the extra width searched above.
+stops=(
+    "Fullscreen 20 50 95 15"
+    "OpenGL 20 70 75 15"
+    "Linear-Filter 20 90 100 15"
+    "Mode 65 111 115 25"
+    "Reverb 205 35 70 15"
+    "Save-and-Play 200 158 120 25"
+    "Windowed 20 35 90 15"
+)
+for stop in "${stops[@]}"; do
+    set -- $stop
+    press_key Tab
+    sleep 0.2
+    screenshot "tab-$1"
+    check "Tab to $1: marked in yellow" marked "$@"
+done
+press_key shift+Tab
+sleep 0.2
+check "shift+Tab goes back to Save and Play!" marked Save-and-Play 200 158 120 25
+
+# A click anywhere brings back the look a mouse user knows: no mark, even on
+# the control clicked.
+click_at 150 175
+check "a click on the background removes the mark" test "$(marks_anywhere)" -eq 0
+click_opengl
+screenshot clicked-opengl
+check "a click on a switch marks nothing" test "$(marks_anywhere)" -eq 0
+check "and sets it" opengl_set
+click_opengl
+
+# The open list keeps Return for itself; then Return saves from the choice.
+press_key Tab # from OpenGL, which the click focused
+press_key Tab
+check "Tab reaches the choice" marked Mode 65 111 115 25
+press_key space
+sleep 0.3
+screenshot_screen list-open
+press_key Down
+press_key Return
+sleep 0.3
+screenshot list-closed
+check "Return in the open list picks the entry and leaves the dialog open" kill -0 "$launcher_pid"
+check "the dialog is still shown" xdotool search --onlyvisible --name "^Gladmere Launcher\$"
+press_key Return
+wait_launcher
+check "Return on the choice: status 0 (got $STATUS)" test "$STATUS" -eq 0
+check "the entry picked in the list is saved" grep -qx screen_w=1920 "$SETTINGS/config.ini"
+check "the game started once" test "$(games_started)" -eq 1
+
+# Return with the focus on a switch just changed with the space bar, and the
+# mouse resting over the other radio button.
+rm -f "$STARTED" "$SETTINGS/config.ini"
+start_launcher
+wait_dialog
+xdotool mousemove --window "$WIN" 60 42
+press_key Tab # "Fullscreen", which is set already
+press_key Tab
+press_key space # "OpenGL" on
+press_key shift+Tab
+press_key space # and "Fullscreen" again: it stays set
+press_key Return
+wait_launcher
+check "Return on a radio button: status 0 (got $STATUS)" test "$STATUS" -eq 0
+check "the switch set from the keyboard is saved" grep -qx force_opengl=true "$SETTINGS/config.ini"
+check "the game started" test "$(games_started)" -eq 1
+
+# The keypad's Enter as well, straight away.
+rm -f "$STARTED" "$SETTINGS/config.ini"
+start_launcher
+wait_dialog
+press_key KP_Enter
+wait_launcher
+check "keypad Enter: status 0 (got $STATUS)" test "$STATUS" -eq 0
+check "keypad Enter saves" test -s "$SETTINGS/config.ini"
+check "keypad Enter starts the game" test "$(games_started)" -eq 1
+finish
