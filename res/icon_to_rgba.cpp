@@ -1,69 +1,26 @@
-// Build-time tool: turns the launcher's XPM icon into a C header of RGBA
-// bytes, so the launcher hands the toolkit finished pixels instead of parsing
-// colour names while it starts.
+// Build-time tool: turns the launcher's PNG icons into a C header of RGBA
+// bytes, so the launcher hands the toolkit finished pixels instead of
+// decoding PNG while it starts.
 //
-//   icon_to_rgba OUTPUT.h
+//   icon_to_rgba OUTPUT.h ICON.png...
 //
-// Reads only what res/make_icon.py writes: "#RRGGBB" colours and "None".
+// Each icon must be square, with an alpha channel; the header lists them in
+// the order given.
 
-#include "gladmere_icon.xpm"
+#include <FL/Fl_PNG_Image.H>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
-static void fail(const char *what) {
-    std::fprintf(stderr, "icon_to_rgba: %s\n", what);
+static void fail(const std::string &what) {
+    std::fprintf(stderr, "icon_to_rgba: %s\n", what.c_str());
     std::exit(1);
 }
 
-static int hex(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    fail("bad colour digit");
-    return 0;
-}
-
 int main(int argc, char **argv) {
-    if (argc != 2)
-        fail("usage: icon_to_rgba OUTPUT.h");
-    int width, height, colours, chars;
-    if (std::sscanf(gladmere_icon_xpm[0], "%d %d %d %d", &width, &height, &colours, &chars) != 4 ||
-        chars < 1 || width < 1 || height < 1 || colours < 1)
-        fail("bad XPM header");
-
-    struct Entry {
-        std::string code;
-        unsigned char rgba[4];
-    };
-    std::vector<Entry> table;
-    for (int i = 1; i <= colours; ++i) {
-        const char *line = gladmere_icon_xpm[i];
-        if (std::strlen(line) < static_cast<std::size_t>(chars))
-            fail("short colour line");
-        Entry e{std::string(line, chars), {0, 0, 0, 0}};
-        const char *colour = std::strstr(line + chars, " c ");
-        if (!colour)
-            fail("colour line without 'c'");
-        colour += 3;
-        if (std::strcmp(colour, "None") == 0) {
-            // fully transparent
-        } else if (colour[0] == '#' && std::strlen(colour) == 7) {
-            for (int k = 0; k < 3; ++k)
-                e.rgba[k] = static_cast<unsigned char>(hex(colour[1 + 2 * k]) * 16 +
-                                                       hex(colour[2 + 2 * k]));
-            e.rgba[3] = 255;
-        } else {
-            fail("colour neither #RRGGBB nor None");
-        }
-        table.push_back(e);
-    }
+    if (argc < 3)
+        fail("usage: icon_to_rgba OUTPUT.h ICON.png...");
 
     // Written beside the target and renamed, so a failed run never leaves a
     // half header that the next build would take as done.
@@ -71,29 +28,32 @@ int main(int argc, char **argv) {
     FILE *out = std::fopen(temporary.c_str(), "w");
     if (!out)
         fail("cannot write the header");
-    std::fprintf(out, "// Generated from res/gladmere_icon.xpm by res/icon_to_rgba.cpp.\n");
+    std::fprintf(out, "// Generated from res/icons/*.png by res/icon_to_rgba.cpp.\n");
     std::fprintf(out, "#pragma once\n\n");
-    std::fprintf(out, "static const int gladmere_icon_width = %d;\n", width);
-    std::fprintf(out, "static const int gladmere_icon_height = %d;\n", height);
-    std::fprintf(out, "static const unsigned char gladmere_icon_rgba[%d] = {\n",
-                 width * height * 4);
-    for (int y = 0; y < height; ++y) {
-        const char *row = gladmere_icon_xpm[1 + colours + y];
-        if (std::strlen(row) != static_cast<std::size_t>(width * chars))
-            fail("pixel row of the wrong length");
-        for (int x = 0; x < width; ++x) {
-            const std::string code(row + x * chars, chars);
-            const Entry *found = nullptr;
-            for (const Entry &e : table)
-                if (e.code == code)
-                    found = &e;
-            if (!found)
-                fail("pixel of an unknown colour");
-            std::fprintf(out, "%s%d,%d,%d,%d,", x % 8 == 0 ? "\n    " : " ", found->rgba[0],
-                         found->rgba[1], found->rgba[2], found->rgba[3]);
-        }
+
+    std::string table;
+    for (int i = 2; i < argc; ++i) {
+        Fl_PNG_Image png(argv[i]);
+        if (png.fail() || png.w() < 1)
+            fail(std::string("cannot read ") + argv[i]);
+        if (png.w() != png.h() || png.d() != 4)
+            fail(std::string(argv[i]) + " is not square RGBA");
+        const int size = png.w();
+        const int line = png.ld() ? png.ld() : size * 4;
+        const unsigned char *pixels = reinterpret_cast<const unsigned char *>(png.data()[0]);
+        std::fprintf(out, "static const unsigned char gladmere_icon_%d[%d] = {", size,
+                     size * size * 4);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size * 4; ++x)
+                std::fprintf(out, "%s%d,", x % 32 == 0 ? "\n    " : "", pixels[y * line + x]);
+        std::fprintf(out, "\n};\n\n");
+        table +=
+            "    {" + std::to_string(size) + ", gladmere_icon_" + std::to_string(size) + "},\n";
     }
-    std::fprintf(out, "\n};\n");
+
+    std::fprintf(out,
+                 "struct Gladmere_Icon {\n    int size;\n    const unsigned char *rgba;\n};\n");
+    std::fprintf(out, "static const Gladmere_Icon gladmere_icons[] = {\n%s};\n", table.c_str());
     if (std::fclose(out) != 0 || std::rename(temporary.c_str(), argv[1]) != 0)
         fail("cannot write the header");
     return 0;

@@ -1,210 +1,235 @@
 #!/usr/bin/env python3
-"""Draws the launcher's icon into res/gladmere_icon.xpm, then converts that
-picture into res/gladmere_icon.ico for the Windows resource and
-res/gladmere_icon_48.png for the desktop's icon theme.
+"""Draws the launcher's icon at every size a desktop asks for and writes:
 
-A sun setting behind green hills over a still mere, in a round badge.
-48 x 48 pixels, at most 252 colours (median cut) plus transparency, so it fits a
-256-colour icon. Run it from anywhere: python3 res/make_icon.py
+  res/icons/gladmere-launcher-<size>.png   16, 24, 32, 48, 64, 128 and 256
+                                           pixels, 8-bit RGBA, for the icon
+                                           theme and the X11 window icon
+  res/gladmere_icon.ico                    16, 32 and 48 pixels as 32-bit
+                                           images with alpha, and 256 as PNG,
+                                           for the Windows resource
 
-The XPM is the one source picture: the .ico is always made from the XPM as
-written, never drawn separately. After editing the XPM by hand, run
-python3 res/make_icon.py --ico-only to bring the .ico and .png up to date.
+A sun setting behind green hills over a still mere, in a round gold badge.
+One drawing, in the units of a 48-pixel icon; at the small sizes the ring,
+the sun and the ripples keep a least size in pixels, so that at 16 pixels
+the ring is still a ring and the sun still a sun. Edges are antialiased
+into the alpha channel.
+
+Run it from anywhere: python3 res/make_icon.py; commit what it writes.
+python3 res/make_icon.py --preview DIR also writes each size enlarged to
+DIR, to look at.
 """
 import math
 import os
-import re
 import struct
 import sys
+import zlib
 
-SIZE = 48
-SUB = 4  # supersampling per axis
-C = (SIZE - 1) / 2.0
-R_OUT = 23.5
+SIZES = (16, 24, 32, 48, 64, 128, 256)
+ICO_SIZES = (16, 32, 48, 256)
 
 
 def mix(a, b, t):
     return tuple(a[i] + (b[i] - a[i]) * t for i in range(3))
 
 
-def scene(x, y):
-    """Colour at point (x, y) in icon pixels, or None outside the badge."""
-    d = math.hypot(x - C, y - C)
-    if d > R_OUT:
-        return None
-    if d > R_OUT - 2.0:
-        return (120, 88, 30) if d > R_OUT - 0.9 else (222, 176, 72)
-    horizon = 31.0
-    hill_a = 24.5 + 0.02 * (x - 12) ** 2
-    hill_b = 27.0 + 0.025 * (x - 38) ** 2
-    sun = (24.0, 27.0)
-    if y < horizon:
-        if y > hill_a or y > hill_b:
-            shade = 0.85 if y > hill_b and not y > hill_a else 1.0
-            return mix((28, 74, 38), (52, 120, 56), shade * (1 - (y - 24) / 14.0))
-        if math.hypot(x - sun[0], y - sun[1]) < 7.0:
-            return (255, 214, 92)
-        t = max(0.0, min(1.0, (y - 2) / (horizon - 2)))
-        return mix((38, 34, 92), (236, 132, 70), t ** 1.4)
-    # the mere: deep blue with soft ripples and the sun's reflection
-    t = (y - horizon) / (SIZE - horizon)
-    water = mix((62, 96, 160), (20, 36, 84), t)
-    ripple = math.sin(y * 2.2) > 0.6
-    if abs(x - sun[0]) < 6.0 - t * 5.0 and ripple:
-        return (250, 196, 90)
-    if ripple:
-        return mix(water, (140, 170, 220), 0.35)
-    return water
+class Drawing:
+    """The picture at one size. Coordinates are pixels from the top left
+    corner; a pixel's centre is at +0.5."""
+
+    def __init__(self, size):
+        self.size = size
+        k = size / 48.0  # pixels per unit of the 48-pixel design
+        self.k = k
+        self.c = size / 2.0
+        self.r_out = size / 2.0
+        # The gold band with a dark rim outside it: 2 units at 48. Smaller,
+        # each is one whole pixel at the badge's top, bottom and sides, so
+        # the ring stays a crisp gold line instead of a blur.
+        if size < 48:
+            self.rim, self.ring = 1.0, 2.0
+        else:
+            self.rim, self.ring = 0.9 * k, 2.0 * k
+        # Below 48 pixels the sun sits a little higher, centred on a pixel
+        # corner, and keeps a least radius, so that the hills leave a clear
+        # half disc.
+        if size < 48:
+            self.sun = (24.0 * k, math.floor(size / 2) - 0.5)
+        else:
+            self.sun = (24.0 * k, 27.0 * k)
+        self.sun_r = max(7.0 * k, 3.0)
+        # The water's ripples: bands across it, about three units apart. Up
+        # to 64 pixels the horizon and the bands fall on whole pixels, or
+        # each band would blur into the water around it.
+        if size <= 64:
+            self.horizon = float(round(31.0 * k))
+            self.ripple_period = float(max(2, round(2.86 * k)))
+            self.ripple_width = float(max(1, round(0.85 * k)))
+            self.ripple_start = 1.0
+        else:
+            self.horizon = 31.0 * k
+            self.ripple_period = 2.86 * k
+            self.ripple_width = 0.85 * k
+            self.ripple_start = 0.5 * k
+
+    def hills(self, x, y):
+        """0 above the hills, 1 on the near hill, 2 on the far one."""
+        u, v = x / self.k, y / self.k
+        hill_a = 24.5 + 0.02 * (u - 12) ** 2
+        hill_b = 27.0 + 0.025 * (u - 38) ** 2
+        if v > hill_a:
+            return 1
+        if v > hill_b:
+            return 2
+        return 0
+
+    def colour(self, x, y):
+        """Colour at a point, or None outside the badge."""
+        d = math.hypot(x - self.c, y - self.c)
+        if d > self.r_out:
+            return None
+        if d > self.r_out - self.rim:
+            return (120, 88, 30)
+        if d > self.r_out - self.ring:
+            return (222, 176, 72)
+        v = y / self.k
+        if y < self.horizon:
+            hill = self.hills(x, y)
+            if hill:
+                shade = 1.0 if hill == 1 else 0.85
+                return mix((28, 74, 38), (52, 120, 56), shade * max(0.0, 1 - (v - 24) / 14.0))
+            if math.hypot(x - self.sun[0], y - self.sun[1]) < self.sun_r:
+                return (255, 214, 92)
+            t = max(0.0, min(1.0, (v - 2) / 29.0))
+            return mix((38, 34, 92), (236, 132, 70), t ** 1.4)
+        # The mere: deep blue with ripples and the sun's reflection, which
+        # narrows towards the viewer.
+        t = (y - self.horizon) / (self.size - self.horizon)
+        water = mix((62, 96, 160), (20, 36, 84), t)
+        phase = (y - self.horizon) % self.ripple_period
+        ripple = self.ripple_start <= phase < self.ripple_start + self.ripple_width
+        if ripple and abs(x - self.sun[0]) < max(6.0 * self.k * (1 - t * 0.8), 1.5):
+            return (250, 196, 90)
+        if ripple:
+            return mix(water, (140, 170, 220), 0.35)
+        return water
+
+    def render(self):
+        """Rows of (r, g, b, a) bytes, colour not premultiplied."""
+        sub = 4 if self.size <= 64 else 3
+        rows = []
+        for py in range(self.size):
+            row = []
+            for px in range(self.size):
+                acc = [0.0, 0.0, 0.0]
+                inside = 0
+                for sy in range(sub):
+                    for sx in range(sub):
+                        c = self.colour(px + (sx + 0.5) / sub, py + (sy + 0.5) / sub)
+                        if c is not None:
+                            inside += 1
+                            for i in range(3):
+                                acc[i] += c[i]
+                if inside == 0:
+                    row.append((0, 0, 0, 0))
+                else:
+                    alpha = round(255 * inside / (sub * sub))
+                    row.append(tuple(int(round(a / inside)) for a in acc) + (alpha,))
+            rows.append(row)
+        return rows
 
 
-def median_cut(colours, n):
-    """Palette of at most n colours for the given list of colours."""
-    boxes = [colours]
-    while len(boxes) < n:
-        boxes.sort(key=lambda b: max(max(c[i] for c in b) - min(c[i] for c in b) for i in range(3)))
-        box = boxes.pop()
-        spread = [max(c[i] for c in box) - min(c[i] for c in box) for i in range(3)]
-        if max(spread) == 0:
-            boxes.append(box)
-            break
-        axis = spread.index(max(spread))
-        box.sort(key=lambda c: c[axis])
-        half = len(box) // 2
-        boxes += [box[:half], box[half:]]
-    return [tuple(int(round(sum(c[i] for c in b) / len(b))) for i in range(3)) for b in boxes]
-
-
-def quantize(pixels, n=252):
-    flat = [p for row in pixels for p in row if p is not None]
-    palette = median_cut(flat, n)
-    nearest = lambda c: min(palette, key=lambda q: sum((q[i] - c[i]) ** 2 for i in range(3)))
-    return [[None if p is None else nearest(p) for p in row] for row in pixels]
-
-
-def render():
-    pixels = []
-    for py in range(SIZE):
-        row = []
-        for px in range(SIZE):
-            acc = [0.0, 0.0, 0.0]
-            inside = 0
-            for sy in range(SUB):
-                for sx in range(SUB):
-                    c = scene(px + (sx + 0.5) / SUB - 0.5, py + (sy + 0.5) / SUB - 0.5)
-                    if c is not None:
-                        inside += 1
-                        for i in range(3):
-                            acc[i] += c[i]
-            if inside * 2 < SUB * SUB:
-                row.append(None)
-            else:
-                row.append(tuple(a / inside for a in acc))
-        pixels.append(row)
-    return quantize(pixels)
-
-
-def write_xpm(pixels, path):
-    colours = sorted({p for row in pixels for p in row if p is not None})
-    assert len(colours) <= 252
-    chars = [chr(c) for c in range(35, 127) if chr(c) not in '"\\']
-    codes = {}
-    for i, col in enumerate(colours):
-        codes[col] = chars[i // len(chars)] + chars[i % len(chars)]
-    lines = ['/* XPM */', '/* Generated by res/make_icon.py; edit that, not this. */',
-             'static const char *gladmere_icon_xpm[] = {',
-             '"%d %d %d 2",' % (SIZE, SIZE, len(colours) + 1),
-             '"   c None",']
-    for col in colours:
-        lines.append('"%s c #%02X%02X%02X",' % ((codes[col],) + col))
-    for i, row in enumerate(pixels):
-        text = ''.join('  ' if p is None else codes[p] for p in row)
-        lines.append('"%s"%s' % (text, ',' if i < SIZE - 1 else ''))
-    lines.append('};')
-    with open(path, 'w') as f:
-        f.write('\n'.join(lines) + '\n')
-
-
-def read_xpm(path):
-    """Rows of (r, g, b) tuples, None where transparent, from an XPM file."""
-    text = open(path).read()
-    strings = re.findall(r'"((?:[^"\\]|\\.)*)"', text)
-    width, height, ncolours, cpp = (int(v) for v in strings[0].split()[:4])
-    colours = {}
-    for entry in strings[1:1 + ncolours]:
-        code, words = entry[:cpp], entry[cpp:].split()
-        value = words[words.index('c') + 1]
-        colours[code] = None if value.lower() == 'none' else \
-            tuple(int(value[i:i + 2], 16) for i in (1, 3, 5))
-    rows = strings[1 + ncolours:1 + ncolours + height]
-    return [[colours[row[x * cpp:(x + 1) * cpp]] for x in range(width)] for row in rows]
-
-
-def write_ico(pixels, path):
-    """One 8-bit palette image with a 1-bit transparency (AND) mask.
-
-    Palette entry 0 is black and stands under every transparent pixel, so the
-    mask alone decides what shows through, as Windows draws it."""
-    height, width = len(pixels), len(pixels[0])
-    colours = sorted({p for row in pixels for p in row if p is not None})
-    assert len(colours) <= 255, 'too many colours for a 256-colour icon'
-    index = {c: i + 1 for i, c in enumerate(colours)}
-    palette = [(0, 0, 0)] + colours + [(0, 0, 0)] * (255 - len(colours))
-
-    xor_stride = (width + 3) // 4 * 4
-    and_stride = ((width + 31) // 32) * 4
-    xor, mask = bytearray(), bytearray()
-    for row in reversed(pixels):  # bottom-up, as in every DIB
-        xor += bytes(0 if p is None else index[p] for p in row)
-        xor += bytes(xor_stride - width)
-        bits = bytearray(and_stride)
-        for x, p in enumerate(row):
-            if p is None:
-                bits[x // 8] |= 0x80 >> (x % 8)
-        mask += bits
-
-    # The header's height counts the colour rows and the mask rows together.
-    image = struct.pack('<IiiHHIIiiII', 40, width, 2 * height, 1, 8, 0,
-                        len(xor) + len(mask), 0, 0, 256, 0)
-    image += b''.join(struct.pack('<BBBB', b, g, r, 0) for r, g, b in palette)
-    image += bytes(xor) + bytes(mask)
-
-    directory = struct.pack('<HHH', 0, 1, 1)
-    # Width and height are stored in one byte each, 0 meaning 256; a colour
-    # count of 0 means 256 colours or more.
-    directory += struct.pack('<BBBBHHII', width % 256, height % 256, 0, 0, 1, 8,
-                             len(image), 6 + 16)
-    with open(path, 'wb') as f:
-        f.write(directory + image)
-
-
-def write_png(pixels, path):
-    """8-bit RGBA PNG, for desktops that look icons up by theme."""
-    import zlib
-
+def png_bytes(pixels):
+    """8-bit RGBA PNG, no filter, the same bytes for the same picture."""
     height, width = len(pixels), len(pixels[0])
     raw = bytearray()
     for row in pixels:
-        raw.append(0)  # no filter
+        raw.append(0)
         for p in row:
-            raw += bytes((0, 0, 0, 0)) if p is None else bytes(p + (255,))
+            raw += bytes(p)
 
     def chunk(kind, data):
         body = kind + data
         return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body))
 
-    png = b'\x89PNG\r\n\x1a\n'
-    png += chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 6, 0, 0, 0))
-    png += chunk(b'IDAT', zlib.compress(bytes(raw), 9))
-    png += chunk(b'IEND', b'')
+    return (b'\x89PNG\r\n\x1a\n' +
+            chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 6, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(bytes(raw), 9)) +
+            chunk(b'IEND', b''))
+
+
+def dib_bytes(pixels):
+    """A 32-bit image with alpha as an icon stores it: BITMAPINFOHEADER,
+    bottom-up blue-green-red-alpha rows, then the 1-bit AND mask that older
+    systems use, set where the picture is fully transparent."""
+    height, width = len(pixels), len(pixels[0])
+    colour, mask = bytearray(), bytearray()
+    mask_stride = (width + 31) // 32 * 4
+    for row in reversed(pixels):
+        bits = bytearray(mask_stride)
+        for x, (r, g, b, a) in enumerate(row):
+            colour += bytes((b, g, r, a))
+            if a == 0:
+                bits[x // 8] |= 0x80 >> (x % 8)
+        mask += bits
+    # The header's height counts the colour rows and the mask rows together.
+    header = struct.pack('<IiiHHIIiiII', 40, width, 2 * height, 1, 32, 0,
+                         len(colour) + len(mask), 0, 0, 0, 0)
+    return header + bytes(colour) + bytes(mask)
+
+
+def ico_bytes(images):
+    """images: (size, bytes of the image) in the order of the directory."""
+    directory = struct.pack('<HHH', 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    body = b''
+    for size, data in images:
+        # Width and height take one byte each, 0 meaning 256.
+        directory += struct.pack('<BBBBHHII', size % 256, size % 256, 0, 0, 1, 32,
+                                 len(data), offset + len(body))
+        body += data
+    return directory + body
+
+
+def write(path, data):
     with open(path, 'wb') as f:
-        f.write(png)
+        f.write(data)
+
+
+def preview(pixels, path, scale):
+    """The picture enlarged on a checkerboard, so transparency shows."""
+    big = []
+    for y, row in enumerate(pixels):
+        line = []
+        for x, (r, g, b, a) in enumerate(row):
+            for sx in range(scale):
+                check = 200 if ((x * scale + sx) // 8 + (y * scale) // 8) % 2 else 150
+                t = a / 255.0
+                line.append(tuple(int(round(check + (c - check) * t)) for c in (r, g, b)) + (255,))
+        for _ in range(scale):
+            big.append(line)
+    write(path, png_bytes(big))
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    icons = os.path.join(here, 'icons')
+    os.makedirs(icons, exist_ok=True)
+    preview_dir = None
+    if '--preview' in sys.argv:
+        preview_dir = sys.argv[sys.argv.index('--preview') + 1]
+        os.makedirs(preview_dir, exist_ok=True)
+    pngs, pictures = {}, {}
+    for size in SIZES:
+        pictures[size] = Drawing(size).render()
+        pngs[size] = png_bytes(pictures[size])
+        write(os.path.join(icons, 'gladmere-launcher-%d.png' % size), pngs[size])
+        if preview_dir:
+            preview(pictures[size], os.path.join(preview_dir, 'icon-%d.png' % size),
+                    max(1, 256 // size))
+    # Windows takes its 256-pixel image as PNG and the small ones as bitmaps.
+    write(os.path.join(here, 'gladmere_icon.ico'),
+          ico_bytes([(s, pngs[s] if s == 256 else dib_bytes(pictures[s])) for s in ICO_SIZES]))
 
 
 if __name__ == '__main__':
-    here = os.path.dirname(os.path.abspath(__file__))
-    xpm = os.path.join(here, 'gladmere_icon.xpm')
-    if '--ico-only' not in sys.argv[1:]:
-        write_xpm(render(), xpm)
-    picture = read_xpm(xpm)
-    write_ico(picture, os.path.join(here, 'gladmere_icon.ico'))
-    write_png(picture, os.path.join(here, 'gladmere_icon_48.png'))
+    main()

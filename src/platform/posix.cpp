@@ -13,10 +13,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits.h>
+#include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 extern char **environ;
 
@@ -88,11 +90,16 @@ bool platform_start_program(char *command_line) {
 }
 
 void platform_set_window_icon(Fl_Window *window) {
-    // The pixels were converted from the XPM when the launcher was built:
-    // letting the toolkit convert it here would parse every colour through
-    // Xlib's colour database, and open the display for that, on every start.
-    Fl_RGB_Image image(gladmere_icon_rgba, gladmere_icon_width, gladmere_icon_height, 4);
-    window->icon(&image); // the window keeps its own copy
+    // Every size drawn for a title bar or a task bar, so the desktop picks
+    // one instead of shrinking the largest. The pixels were decoded from the
+    // PNGs when the launcher was built, not on every start.
+    std::vector<std::unique_ptr<Fl_RGB_Image>> images;
+    std::vector<const Fl_RGB_Image *> pointers;
+    for (const Gladmere_Icon &icon : gladmere_icons) {
+        images.emplace_back(new Fl_RGB_Image(icon.rgba, icon.size, icon.size, 4));
+        pointers.push_back(images.back().get());
+    }
+    window->icons(pointers.data(), static_cast<int>(pointers.size())); // the window keeps copies
 }
 
 static void error_box(const char *format, ...) {

@@ -93,6 +93,12 @@ bool platform_start_program(char *command_line) {
 
 HICON launcher_icon() { return LoadIconA(GetModuleHandleA(nullptr), "IDI_ICON"); }
 
+HICON launcher_small_icon() {
+    return static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), "IDI_ICON", IMAGE_ICON,
+                                         GetSystemMetrics(SM_CXSMICON),
+                                         GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+}
+
 bool platform_replace_file(const char *temp_name, const char *target) {
     std::wstring from, to;
     if (!to_wide(temp_name, from) || !to_wide(target, to))

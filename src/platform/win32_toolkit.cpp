@@ -8,9 +8,9 @@
 #include <FL/Fl_Window.H>
 
 void platform_set_window_icon(Fl_Window *window) {
-    // The toolkit uses the handle for the title bar and the task bar alike; a
-    // null handle leaves the system's default application icon.
-    window->icon(launcher_icon());
+    // The task bar and Alt+Tab take the big icon, the title bar the small
+    // one; a null handle leaves the system's default application icon.
+    window->icons(launcher_icon(), launcher_small_icon());
 }
 
 // The toolkit's own error handler already shows a message box titled

@@ -14,7 +14,9 @@ check "the dialog is 330 x 192 (got $geometry)" test "$geometry" = 330x192
 wm_class=$(xprop -id "$WIN" WM_CLASS)
 check "the window's class is the launcher's own ($wm_class)" \
     test "$wm_class" = 'WM_CLASS(STRING) = "gladmere-launcher", "Gladmere-launcher"'
-check "the window carries the 48 x 48 icon" bash -c "xprop -id $WIN _NET_WM_ICON | grep -q 'Icon (48 x 48)'"
+icons=$(xprop -id "$WIN" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+check "the window carries the icon at 16, 32 and 48 pixels ($icons)" \
+    test "$icons" = "Icon (16 x 16) Icon (32 x 32) Icon (48 x 48) "
 
 check "dark grey background (got $(pixel 3 3))" test "$(pixel 3 3)" = "85 85 85"
 check "the button is blue" at_least "$(count_colour 200 158 120 25 0 0 255)" 1500

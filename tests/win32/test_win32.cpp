@@ -223,37 +223,56 @@ TEST_F(Win32Platform, FailedReplaceLeavesBothFiles) {
     EXPECT_EQ(slurp(temp), "new\r\n");
 }
 
-TEST(Win32Resources, IconIsFoundUnderItsNameAsOne48PixelImageIn256Colours) {
+TEST(Win32Resources, IconIsFoundUnderItsNameWithAnImageForEachSize) {
     HICON icon = launcher_icon();
     ASSERT_NE(icon, nullptr);
     DestroyIcon(icon);
     EXPECT_EQ(LoadIconA(GetModuleHandleA(nullptr), "IDI_NOT_THERE"), nullptr);
 
-    // The icon group as stored: one entry, 48 x 48, 8 bits per pixel.
+    // The icon group as stored: 16, 32, 48 and 256 pixels (stored as 0), all
+    // with 32 bits per pixel.
     HRSRC found = FindResourceA(nullptr, "IDI_ICON", MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */);
     ASSERT_NE(found, nullptr);
     const BYTE *group = static_cast<const BYTE *>(LockResource(LoadResource(nullptr, found)));
     ASSERT_NE(group, nullptr);
     auto word = [&](int offset) { return group[offset] | group[offset + 1] << 8; };
-    EXPECT_EQ(word(2), 1);     // icon
-    EXPECT_EQ(word(4), 1);     // images
-    EXPECT_EQ(group[6], 48);   // width
-    EXPECT_EQ(group[7], 48);   // height
-    EXPECT_EQ(word(6 + 6), 8); // bits per pixel
+    EXPECT_EQ(word(2), 1); // icon
+    ASSERT_EQ(word(4), 4); // images
+    const int stored[] = {16, 32, 48, 0};
+    for (int i = 0; i < 4; ++i) {
+        const int entry = 6 + 14 * i; // a group entry is 14 bytes
+        EXPECT_EQ(group[entry], stored[i]);
+        EXPECT_EQ(group[entry + 1], stored[i]);
+        EXPECT_EQ(word(entry + 6), 32);
+    }
 
-    // And the system decodes it at that size.
-    HICON full =
-        static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), "IDI_ICON", IMAGE_ICON, 0, 0, 0));
-    ASSERT_NE(full, nullptr);
+    // And the system decodes each at its size, the 256-pixel PNG included.
+    for (int size : {16, 32, 48, 256}) {
+        SCOPED_TRACE(size);
+        HICON image = static_cast<HICON>(
+            LoadImageA(GetModuleHandleA(nullptr), "IDI_ICON", IMAGE_ICON, size, size, 0));
+        ASSERT_NE(image, nullptr);
+        ICONINFO info;
+        ASSERT_TRUE(GetIconInfo(image, &info));
+        BITMAP colour;
+        ASSERT_TRUE(GetObjectW(info.hbmColor, sizeof colour, &colour));
+        EXPECT_EQ(colour.bmWidth, size);
+        EXPECT_EQ(colour.bmHeight, size);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(image);
+    }
+
+    // The title bar's icon at the system's small size.
+    HICON title_bar = launcher_small_icon();
+    ASSERT_NE(title_bar, nullptr);
     ICONINFO info;
-    ASSERT_TRUE(GetIconInfo(full, &info));
+    ASSERT_TRUE(GetIconInfo(title_bar, &info));
     BITMAP colour;
     ASSERT_TRUE(GetObjectW(info.hbmColor, sizeof colour, &colour));
-    EXPECT_EQ(colour.bmWidth, 48);
-    EXPECT_EQ(colour.bmHeight, 48);
+    EXPECT_EQ(colour.bmWidth, GetSystemMetrics(SM_CXSMICON));
     DeleteObject(info.hbmColor);
     DeleteObject(info.hbmMask);
-    DestroyIcon(full);
 }
 
 // The stand-in game, built beside this program.
