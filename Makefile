@@ -18,12 +18,17 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) >/dev/null
+	@cmake -S . -B $(BUILD) -DBUILD_TESTING=ON >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what the launcher needs, installed and built: a fresh build directory
+# is set up without the tests, one that has them keeps them.
+run:
+	@scripts/install-deps run
+	@cmake -S . -B $(BUILD) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target gladmere-launcher
 	@scripts/run-launcher $(BUILD)
 
 # The ordinary build's tests, then the unit and in-process tests again under
@@ -34,11 +39,12 @@ test: build
 	@FUZZ_BUILD=$(FUZZ_BUILD) scripts/fuzz $(FUZZ_SMOKE_SECONDS)
 
 # The end-to-end tests drive the ordinary binary, and the Windows layer, the
-# package and the benchmark gain nothing from the sanitizers: all left out.
+# package and the benchmark gain nothing from the sanitizers: none of them is
+# built or run here (the end-to-end programs build on request, see README).
 test-sanitized: deps
 	@cmake -S . -B $(ASAN_BUILD) -DLAUNCHER_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE 'e2e|win32|package|bench'
+	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE e2e
 
 fuzz: deps
 	@FUZZ_BUILD=$(FUZZ_BUILD) scripts/fuzz $(FUZZ_SECONDS)

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The Debian package as a packager checks it: lintian without an error or a
+# warning, valid AppStream data, a manual page that renders cleanly, a
+# stripped launcher (the build's own keeps its debugging information), and
+# one version throughout.
+#
+#   check.sh PACKAGE_DIR BUILT_LAUNCHER
+set -uo pipefail
+package_dir=$1
+built=$2
+passed=0
+failed=0
+check() { # description, then a command that must succeed
+    local what=$1
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAIL: $what" >&2
+    fi
+}
+
+deb=$(ls "$package_dir"/gladmere-launcher_*.deb | head -n 1)
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root"
+
+# lintian prints one line per finding; errors and warnings fail the check.
+# Lintian warns when run as root, which CI is; that note is not a finding.
+lintian_output=$(lintian --fail-on error,warning "$deb" 2>&1)
+lintian_status=$?
+echo "$lintian_output" | grep -v '^running with root privileges' >&2
+check "lintian finds no error and no warning" test "$lintian_status" -eq 0
+check "lintian printed no error or warning line" \
+    bash -c '! grep -qE "^[EW]: " <<<"$1"' _ "$lintian_output"
+
+metainfo="$root/usr/share/metainfo/invalid.gladmere.launcher.metainfo.xml"
+check "the AppStream data is valid" appstreamcli validate --no-net "$metainfo"
+check "and matches the installed desktop entry and icons" appstreamcli validate-tree --no-net "$root"
+
+manual="$root/usr/share/man/man6/gladmere-launcher.6.gz"
+check "the manual page is installed compressed" gzip -t "$manual"
+warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$manual" 2>&1 >/dev/null)
+check "the manual page renders without warnings ($warnings)" test -z "$warnings"
+check "it describes the exit statuses" bash -c 'zcat "$1" | grep -q "^\.SH EXIT STATUS"' _ "$manual"
+
+installed="$root/usr/games/gladmere-launcher"
+check "the packaged launcher has no debugging information" \
+    bash -c '! readelf -S "$1" | grep -qE "\.debug_|\.symtab"' _ "$installed"
+check "the built launcher keeps it" bash -c 'readelf -S "$1" | grep -q "\.debug_info"' _ "$built"
+
+version=$(dpkg-deb -f "$deb" Version)
+changelog_version=$(zcat "$root/usr/share/doc/gladmere-launcher/changelog.gz" | sed -n '1s/^[^(]*(\([^)]*\)).*/\1/p')
+check "the changelog's release $changelog_version is the package's $version" test "$changelog_version" = "$version"
+check "the AppStream data names release $version" grep -q "<release version=\"$version\"" "$metainfo"
+check "the manual page names version $version" bash -c 'zcat "$1" | grep -q "^\.TH .*Launcher $2\""' _ "$manual" "$version"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
