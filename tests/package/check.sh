@@ -5,25 +5,14 @@
 # one version throughout.
 #
 #   check.sh PACKAGE_DIR BUILT_LAUNCHER
-set -uo pipefail
+
+# The end-to-end helpers give a private temporary directory and check().
+. "$(dirname "$0")/../e2e/lib.sh"
 package_dir=$1
 built=$2
-passed=0
-failed=0
-check() { # description, then a command that must succeed
-    local what=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAIL: $what" >&2
-    fi
-}
 
 deb=$(ls "$package_dir"/gladmere-launcher_*.deb | head -n 1)
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+root="$T/root"
 dpkg-deb -x "$deb" "$root"
 
 # lintian prints one line per finding; errors and warnings fail the check.
@@ -56,5 +45,4 @@ check "the changelog's release $changelog_version is the package's $version" tes
 check "the AppStream data names release $version" grep -q "<release version=\"$version\"" "$metainfo"
 check "the manual page names version $version" bash -c 'zcat "$1" | grep -q "^\.TH .*Launcher $2\""' _ "$manual" "$version"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish
