@@ -21,6 +21,18 @@ marked() { # name x y w h
         { echo "$1: $inside yellow pixels at the control, $total in all" >&2; return 1; }
 }
 
+# The dialog redraws after the key or click has been handled; on a busy
+# machine that may take a moment.
+eventually() { # a command that must succeed within about two seconds
+    local i
+    for i in $(seq 20); do
+        "$@" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    "$@"
+}
+no_marks() { test "$(marks_anywhere)" -eq 0; }
+
 make_game "$WORK/Gladmere.exe"
 
 # Tab through every stop. The focus starts on "Windowed", unmarked.
@@ -42,28 +54,26 @@ stops=(
 for stop in "${stops[@]}"; do
     set -- $stop
     press_key Tab
-    sleep 0.2
+    check "Tab to $1: marked in yellow" eventually marked "$@"
     screenshot "tab-$1"
-    check "Tab to $1: marked in yellow" marked "$@"
 done
 press_key shift+Tab
-sleep 0.2
-check "shift+Tab goes back to Save and Play!" marked Save-and-Play 200 158 120 25
+check "shift+Tab goes back to Save and Play!" eventually marked Save-and-Play 200 158 120 25
 
 # A click anywhere brings back the look a mouse user knows: no mark, even on
 # the control clicked.
 click_at 150 175
-check "a click on the background removes the mark" test "$(marks_anywhere)" -eq 0
+check "a click on the background removes the mark" eventually no_marks
 click_opengl
+check "and a click on a switch sets it" eventually opengl_set
 screenshot clicked-opengl
-check "a click on a switch marks nothing" test "$(marks_anywhere)" -eq 0
-check "and sets it" opengl_set
+check "but marks nothing" no_marks
 click_opengl
 
 # The open list keeps Return for itself; then Return saves from the choice.
 press_key Tab # from OpenGL, which the click focused
 press_key Tab
-check "Tab reaches the choice" marked Mode 65 111 115 25
+check "Tab reaches the choice" eventually marked Mode 65 111 115 25
 press_key space
 sleep 0.3
 screenshot_screen list-open
