@@ -67,6 +67,17 @@ wait_window() { # title
 
 wait_dialog() { wait_window "Gladmere Launcher"; }
 
+# The launcher's message box of that title: waits for it, keeps a screenshot
+# and presses its OK button with Return, as a player would. WIN is the
+# dialog's window again afterwards.
+answer_box() { # title, screenshot name
+    local dialog=$WIN
+    wait_window "$1" || return 1
+    screenshot "$2"
+    press_key Return
+    WIN=$dialog
+}
+
 press_key() { # key, sent to WIN
     xdotool windowfocus --sync "$WIN" key "$1"
 }
