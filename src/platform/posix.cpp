@@ -1,5 +1,6 @@
 // POSIX implementation of the platform layer (Linux and other X11 systems).
 
+#include "platform/common.h"
 #include "platform/platform.h"
 #include "ui/message_box.h"
 
@@ -222,48 +223,24 @@ FileRead platform_read_file(const char *path, std::size_t limit, std::string &co
         return FileRead::failed;
     }
     struct stat st;
-    FileRead result = FileRead::done;
-    if (fstat(fd, &st) != 0) {
+    FileRead result = FileRead::failed;
+    if (fstat(fd, &st) != 0)
         why = platform_errno_text(errno);
-        result = FileRead::failed;
-    } else if (!S_ISREG(st.st_mode)) {
+    else if (!S_ISREG(st.st_mode))
         why = S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a plain file";
-        result = FileRead::failed;
-    } else if (static_cast<unsigned long long>(st.st_size) > limit) {
-        why = platform_too_large_text(limit);
-        result = FileRead::failed;
-    } else {
-        // Room for the file as it is and a byte more, which tells a file
-        // that grows meanwhile; never more than one byte over the limit.
-        contents.resize(static_cast<std::size_t>(st.st_size) + 1);
-        std::size_t got = 0;
-        for (;;) {
-            if (got == contents.size()) {
-                if (got > limit)
-                    break;
-                contents.resize(std::min(2 * got, limit + 1));
-            }
-            const ssize_t n = read(fd, &contents[got], contents.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                why = platform_errno_text(errno);
-                result = FileRead::failed;
-                break;
-            }
-            if (n == 0)
-                break;
-            got += static_cast<std::size_t>(n);
-        }
-        contents.resize(got);
-        if (result == FileRead::done && got > limit) {
-            why = platform_too_large_text(limit);
-            result = FileRead::failed;
-        }
-    }
+    else
+        result = read_whole_file(
+            static_cast<std::size_t>(std::min<unsigned long long>(st.st_size, limit + 1ULL)), limit,
+            contents, why, [&](char *buffer, std::size_t room) -> long long {
+                ssize_t n;
+                do
+                    n = read(fd, buffer, room);
+                while (n < 0 && errno == EINTR);
+                if (n < 0)
+                    why = platform_errno_text(errno);
+                return n;
+            });
     close(fd);
-    if (result != FileRead::done)
-        contents.clear();
     return result;
 }
 

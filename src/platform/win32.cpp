@@ -2,6 +2,7 @@
 // parts that talk to the toolkit are in win32_toolkit.cpp.
 
 #include "platform/win32.h"
+#include "platform/common.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -229,49 +230,24 @@ FileRead platform_read_file(const char *path, std::size_t limit, std::string &co
         why = error == ERROR_ACCESS_DENIED ? "you are not allowed to read it" : error_text(error);
         return FileRead::failed;
     }
-    FileRead result = FileRead::done;
+    FileRead result = FileRead::failed;
     LARGE_INTEGER size;
-    const std::string too_large = platform_too_large_text(limit);
-    if (GetFileType(file) != FILE_TYPE_DISK) {
+    if (GetFileType(file) != FILE_TYPE_DISK)
         why = "it is not a plain file";
-        result = FileRead::failed;
-    } else if (!GetFileSizeEx(file, &size)) {
+    else if (!GetFileSizeEx(file, &size))
         why = error_text(GetLastError());
-        result = FileRead::failed;
-    } else if (static_cast<unsigned long long>(size.QuadPart) > limit) {
-        why = too_large;
-        result = FileRead::failed;
-    } else {
-        // Room for the file as it is and a byte more, which tells a file
-        // that grows meanwhile; never more than one byte over the limit.
-        contents.resize(static_cast<std::size_t>(size.QuadPart) + 1);
-        std::size_t got = 0;
-        for (;;) {
-            if (got == contents.size()) {
-                if (got > limit)
-                    break;
-                contents.resize(std::min(2 * got, limit + 1));
-            }
-            DWORD n = 0;
-            if (!ReadFile(file, &contents[got], static_cast<DWORD>(contents.size() - got), &n,
-                          nullptr)) {
-                why = error_text(GetLastError());
-                result = FileRead::failed;
-                break;
-            }
-            if (n == 0)
-                break;
-            got += n;
-        }
-        contents.resize(got);
-        if (result == FileRead::done && got > limit) {
-            why = too_large;
-            result = FileRead::failed;
-        }
-    }
+    else
+        result = read_whole_file(
+            static_cast<std::size_t>(std::min<unsigned long long>(size.QuadPart, limit + 1ULL)),
+            limit, contents, why, [&](char *buffer, std::size_t room) -> long long {
+                DWORD n = 0;
+                if (!ReadFile(file, buffer, static_cast<DWORD>(room), &n, nullptr)) {
+                    why = error_text(GetLastError());
+                    return -1;
+                }
+                return n;
+            });
     CloseHandle(file);
-    if (result != FileRead::done)
-        contents.clear();
     return result;
 }
 

@@ -53,6 +53,19 @@ SCRIPT
     chmod +x "$1"
 }
 
+# A stand-in game for a launcher started with too few descriptors or too
+# small a file-size limit: it lifts both limits it inherits, then records its
+# start.
+make_unlimited_game() { # path
+    cat >"$1" <<SCRIPT
+#!/bin/bash
+ulimit -S -n 1024
+ulimit -S -f unlimited
+echo started >>"$STARTED"
+SCRIPT
+    chmod +x "$1"
+}
+
 start_launcher() { # [arguments for the launcher]
     (cd "$WORK" && exec "$LAUNCHER" "$@" 2>"$T/stderr") &
     launcher_pid=$!

@@ -4,14 +4,7 @@
 # the game starts as usual.
 . "$(dirname "$0")/lib.sh"
 
-# The stand-in game lifts the descriptor limit it may inherit from a
-# launcher started with too few.
-cat >"$WORK/Gladmere.exe" <<SCRIPT
-#!/bin/bash
-ulimit -S -n 1024
-echo started >>"$STARTED"
-SCRIPT
-chmod +x "$WORK/Gladmere.exe"
+make_unlimited_game "$WORK/Gladmere.exe"
 
 # The player changes a setting, saves and answers the box.
 change_save_and_answer() { # what, reason

@@ -20,12 +20,7 @@ rm -f "$STARTED"
 mkdir -p "$SETTINGS"
 printf '[gfx]\nfullscreen=false\nscreen_w=1366\nscreen_h=768\n' >"$SETTINGS/config.ini"
 cp "$SETTINGS/config.ini" "$T/before.ini"
-# The game lifts the limit again before it records its start.
-cat >"$WORK/Gladmere.exe" <<SCRIPT
-#!/bin/bash
-ulimit -S -f unlimited
-echo started >> "$STARTED"
-SCRIPT
+make_unlimited_game "$WORK/Gladmere.exe"
 (cd "$WORK" && trap '' XFSZ && ulimit -S -f 0 && exec "$LAUNCHER" 2>/dev/null) &
 launcher_pid=$!
 check "full disk: the dialog appears" wait_dialog

@@ -12,14 +12,7 @@ if [ "$(id -u)" -eq 0 ] && [ -z "${E2E_PRIVATE_MOUNTS:-}" ] && unshare -m --prop
 fi
 . "$(dirname "$0")/lib.sh"
 
-# The stand-in game first lifts the descriptor limit that it inherits from a
-# launcher starved of descriptors below.
-cat >"$WORK/Gladmere.exe" <<SCRIPT
-#!/bin/bash
-ulimit -S -n 1024
-echo started >>"$STARTED"
-SCRIPT
-chmod +x "$WORK/Gladmere.exe"
+make_unlimited_game "$WORK/Gladmere.exe"
 printf '# tuned by hand\n[gfx]\nfullscreen=false\nscreen_w=1366\nscreen_h=768\n' >"$T/old.ini"
 
 # Opens the dialog on the old file and changes a setting, so that a save

@@ -1,11 +1,13 @@
-// The C runtime's error numbers in words a player understands. Shared by
-// every system: the C runtime and Allegro's file functions report through
-// errno on all of them.
+// The parts of the platform layer that every system shares.
 
-#include "platform/platform.h"
+#include "platform/common.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+// The C runtime and Allegro's file functions report through errno on every
+// system.
 
 std::string platform_errno_text(int error) {
     switch (error) {
@@ -47,4 +49,38 @@ std::string platform_too_large_text(std::size_t limit) {
                              : limit % 1024 == 0 ? std::to_string(limit >> 10) + " KiB"
                                                  : std::to_string(limit) + " bytes";
     return "it is larger than " + size;
+}
+
+FileRead read_whole_file(std::size_t size, std::size_t limit, std::string &contents,
+                         std::string &why,
+                         const std::function<long long(char *, std::size_t)> &read_some) {
+    if (size > limit) {
+        why = platform_too_large_text(limit);
+        return FileRead::failed;
+    }
+    // Room for the file as it is and a byte more.
+    contents.resize(size + 1);
+    std::size_t got = 0;
+    for (;;) {
+        if (got == contents.size()) {
+            if (got > limit)
+                break;
+            contents.resize(std::min(2 * got, limit + 1));
+        }
+        const long long n = read_some(&contents[got], contents.size() - got);
+        if (n < 0) {
+            contents.clear();
+            return FileRead::failed;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    contents.resize(got);
+    if (got > limit) {
+        contents.clear();
+        why = platform_too_large_text(limit);
+        return FileRead::failed;
+    }
+    return FileRead::done;
 }
