@@ -8,6 +8,7 @@
 #include <FL/Fl_Double_Window.H>
 
 #include <cstdlib>
+#include <string>
 
 // What is left of "Save and Play!" without settings: close and start the game.
 void save_and_play(Fl_Widget *, void *) {
@@ -30,7 +31,8 @@ void run_dialog(Fl_Double_Window *dialog, int argc, char **argv) {
 
     if (launch_requested) {
         char game[] = "Gladmere.exe";
-        platform_start_program(game);
+        std::string why;
+        platform_start_program(game, why);
     }
     std::exit(status);
 }

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "settings/config_file.h"
 #include "settings/configuration.h"
+#include "settings/settings_file.h"
 
 #include <allegro5/allegro.h>
 
@@ -190,6 +191,14 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string path = settings_dir + "/config.ini";
     put_file(path, data, size);
+
+    // No settings file is that large: it is neither read nor replaced.
+    if (size > settings_file_limit) {
+        Configuration c;
+        if (c.read() || c.write() || file_bytes(path).size() != size)
+            fail("a file over the size limit was read or replaced");
+        return 0;
+    }
 
     Configuration first;
     if (!first.read())

@@ -4,6 +4,7 @@
 #include "settings/config_file.h"
 #include "settings/configuration.h"
 #include "settings/log.h"
+#include "settings/settings_file.h"
 
 #include <allegro5/allegro.h>
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -143,8 +145,9 @@ TEST_F(ConfigFile, PathIsConfigIniInAllegrosSettingsDirectoryNeverCut) {
 }
 
 TEST_F(ConfigFile, DefaultsAreWrittenByteForByteOverAnyOldFile) {
-    put_file("# hand-made\n[gfx]\nvsync=false\n");
+    put_file("# hand-made\n[gfx]\nbloom=on\n");
     Configuration c;
+    ASSERT_TRUE(c.read());
     ASSERT_TRUE(c.write());
     EXPECT_EQ(file_bytes(), defaults_file);
     EXPECT_EQ(dir_entries(), std::vector<std::string>{"config.ini"});
@@ -425,7 +428,10 @@ TEST_F(ConfigFile, FailedWriteLeavesOldFileAndNoTemporary) {
                       getrlimit(RLIMIT_FSIZE, &limit);
                       limit.rlim_cur = 0;
                       ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-                      EXPECT_FALSE(c.write());
+                      std::string why;
+                      EXPECT_FALSE(c.write(&why));
+                      EXPECT_EQ(why, "the new settings could not be written (the file would be "
+                                     "too large)");
                   }),
                   0);
         EXPECT_EQ(file_bytes(), old);
@@ -435,7 +441,10 @@ TEST_F(ConfigFile, FailedWriteLeavesOldFileAndNoTemporary) {
         SCOPED_TRACE("config.ini is a directory that cannot be replaced");
         fs::remove(file());
         fs::create_directories(file() + "/inside");
-        EXPECT_FALSE(c.write());
+        std::string why;
+        EXPECT_FALSE(c.write(&why));
+        EXPECT_EQ(why, "the settings file is there but could not be read (it is a folder, not a "
+                       "file), so it was left as it is");
         EXPECT_TRUE(fs::is_directory(file() + "/inside"));
         EXPECT_EQ(dir_entries(), std::vector<std::string>{"config.ini"});
     }
@@ -443,7 +452,10 @@ TEST_F(ConfigFile, FailedWriteLeavesOldFileAndNoTemporary) {
         SCOPED_TRACE("settings directory replaced by a plain file");
         fs::remove_all(dir());
         put_file(old, dir());
-        EXPECT_FALSE(c.write());
+        std::string why;
+        EXPECT_FALSE(c.write(&why));
+        EXPECT_EQ(why, "the settings folder could not be written to (a file stands where a folder "
+                       "should be)");
         EXPECT_EQ(file_bytes(dir()), old);
         EXPECT_EQ(dir_entries(home + "/Tallowick"), std::vector<std::string>{"Gladmere"});
     }
@@ -469,7 +481,9 @@ TEST_F(ConfigFile, SettingsDirectoryGoneBetweenReadAndWrite) {
         c.pending_screen_w = 1024;
 
         row.take_away();
-        EXPECT_FALSE(c.write());
+        std::string why;
+        EXPECT_FALSE(c.write(&why));
+        EXPECT_EQ(why, "the settings folder could not be written to (it does not exist)");
         // Saving never brings the directory back.
         EXPECT_FALSE(fs::exists(dir()));
         if (fs::exists(moved)) {
@@ -479,24 +493,298 @@ TEST_F(ConfigFile, SettingsDirectoryGoneBetweenReadAndWrite) {
     }
 }
 
-// What a save killed half-way leaves beside config.ini, and names of the
-// same form as a directory: the next save neither trips over them nor
-// touches them (they may belong to a launcher saving at this moment).
-TEST_F(ConfigFile, LeftoverTemporariesNeitherBlockNorVanish) {
+// What saves killed half-way leave beside config.ini: a save removes those
+// that are clearly abandoned, and nothing else, in particular no temporary a
+// launcher may be writing at this moment, and nothing that merely looks
+// like one.
+TEST_F(ConfigFile, AbandonedTemporariesAreRemovedAndNothingElse) {
+    const auto age = [](const std::string &path, int minutes) {
+        const timeval now_minus[2] = {{time(nullptr) - minutes * 60, 0},
+                                      {time(nullptr) - minutes * 60, 0}};
+        ASSERT_EQ(lutimes(path.c_str(), now_minus), 0) << path;
+    };
     put_file("[gfx]\nscreen_w=800\n");
-    put_file("[gfx]\nvsync=tr", dir() + "/config.ini.1ad185d526e.c992e1c8.1.tmp");
-    fs::create_directories(dir() + "/config.ini.1ad185d526f.c992e1c8.1.tmp/inside");
-    fs::create_directories(dir() + "/config.ini.tmp");
-    const std::vector<std::string> before = dir_entries();
+    const struct {
+        const char *name;
+        int minutes_old;
+        bool removed;
+        bool is_directory = false;
+        bool is_link = false;
+    } cases[] = {
+        {"config.ini.1ad185d526e.c992e1c8.1.tmp", 61, true},
+        {"config.ini.ABCDEF0123.ff.12.tmp", 24 * 60, true},
+        {"config.ini.1ad185d526e.c992e1c8.2.tmp", 59, false}, // still being written?
+        {"config.ini.1ad185d526e.c992e1c8.3.tmp", 0, false},
+        {"config.ini.1ad185d526f.c992e1c8.1.tmp", 120, false, true},
+        {"config.ini.1ad185d5270.c992e1c8.1.tmp", 120, false, false, true},
+        {"config.ini.tmp", 120, false},
+        {"config.ini.1.2.tmp", 120, false},
+        {"config.ini.1.2.3.4.tmp", 120, false},
+        {"config.ini.1.2.x3.tmp", 120, false},
+        {"config.ini.1.2.3.tmp.bak", 120, false},
+        {"other.ini.1.2.3.tmp", 120, false},
+        {"config.ini..2.3.tmp", 120, false},
+    };
+    for (const auto &row : cases) {
+        const std::string path = dir() + "/" + row.name;
+        if (row.is_directory)
+            fs::create_directories(path + "/inside");
+        else if (row.is_link)
+            fs::create_symlink("config.ini", path);
+        else
+            put_file("[gfx]\nvsync=tr", path);
+        age(path, row.minutes_old);
+    }
 
     Configuration c;
     ASSERT_TRUE(c.read());
     c.pending_screen_w = 1024;
     ASSERT_TRUE(c.write());
     EXPECT_NE(file_bytes().find("screen_w=1024\n"), std::string::npos);
-    EXPECT_EQ(dir_entries(), before);
-    EXPECT_EQ(file_bytes(dir() + "/config.ini.1ad185d526e.c992e1c8.1.tmp"), "[gfx]\nvsync=tr");
+    for (const auto &row : cases)
+        EXPECT_EQ(fs::exists(fs::symlink_status(dir() + "/" + row.name)), !row.removed) << row.name;
     EXPECT_TRUE(fs::is_directory(dir() + "/config.ini.1ad185d526f.c992e1c8.1.tmp/inside"));
+    EXPECT_EQ(dir_entries().size(), 1 + std::size(cases) - 2);
+}
+
+// UTF-16 as an editor saves it, mark first.
+static std::string utf16(const std::string &ascii_and_more, bool big_endian) {
+    // The text is UTF-8; only what the tests use is converted (up to 4 bytes).
+    std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    auto unit = [&](unsigned u) {
+        const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+        out += big_endian ? std::string{high, low} : std::string{low, high};
+    };
+    for (std::size_t i = 0; i < ascii_and_more.size();) {
+        const unsigned char c = static_cast<unsigned char>(ascii_and_more[i]);
+        const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        unsigned code = length == 1 ? c : c & (0x3F >> (length - 1));
+        for (int k = 1; k < length; ++k)
+            code = code << 6 | (static_cast<unsigned char>(ascii_and_more[i + k]) & 0x3F);
+        i += length;
+        if (code >= 0x10000) {
+            unit(0xD800 + ((code - 0x10000) >> 10));
+            unit(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            unit(code);
+        }
+    }
+    return out;
+}
+
+// What a file in the settings folder is, to tell that nothing touched it.
+static std::string fingerprint(const std::string &path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return "gone";
+    return std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+// Files an editor, a player or an accident may leave as config.ini. Those
+// the launcher can read give their settings; the others give the defaults,
+// and a save leaves them exactly as they are and says why.
+TEST_F(ConfigFile, HostileFilesAreReadWhenTheyCanBeAndNeverReplacedWhenNot) {
+    const std::string settings = "[gfx]\r\nfullscreen=false\r\n[miscellaneous]\r\nversion=2\r\n"
+                                 "language=Français 日本 𝄞\r\n";
+    const std::string padding = "# " + std::string(settings_file_limit, '#') + "\n";
+    const uid_t someone_else = 54321;
+    const struct {
+        const char *name;
+        std::function<void()> make;
+        const char *why;        // nullptr: the settings are read
+        bool as_player = false; // root reads whatever the permissions say
+    } cases[] = {
+        {"UTF-8 with a byte-order mark", [&] { put_file("\xEF\xBB\xBF" + settings); }, nullptr},
+        {"UTF-16, little-endian", [&] { put_file(utf16(settings, false)); }, nullptr},
+        {"UTF-16, big-endian", [&] { put_file(utf16(settings, true)); }, nullptr},
+        {"exactly as large as allowed",
+         [&] {
+             put_file(settings +
+                      padding.substr(padding.size() - (settings_file_limit - settings.size())));
+         },
+         nullptr},
+        {"one byte too large",
+         [&] {
+             put_file(settings +
+                      padding.substr(padding.size() - (settings_file_limit + 1 - settings.size())));
+         },
+         "it is larger than 1 MiB"},
+        {"2 GiB, sparse",
+         [&] {
+             put_file(settings);
+             ASSERT_EQ(truncate(file().c_str(), 2LL << 30), 0);
+         },
+         "it is larger than 1 MiB"},
+        {"a folder", [&] { fs::create_directories(file() + "/saves"); },
+         "it is a folder, not a file"},
+        {"a named pipe that nobody writes to", [&] { ASSERT_EQ(mkfifo(file().c_str(), 0600), 0); },
+         "it is not a plain file"},
+        {"a link to an endless device", [&] { fs::create_symlink("/dev/zero", file()); },
+         "it is not a plain file"},
+        {"not readable by the player (mode 0200)",
+         [&] {
+             put_file(settings);
+             chmod(file().c_str(), 0200);
+         },
+         "you are not allowed to read it", true},
+        {"no permissions at all (mode 0000)",
+         [&] {
+             put_file(settings);
+             chmod(file().c_str(), 0000);
+         },
+         "you are not allowed to read it", true},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(dir());
+        fs::create_directories(dir());
+        for (const std::string &d : {home, home + "/Tallowick", dir()})
+            chmod(d.c_str(), 0755);
+        row.make();
+        const std::string before = fingerprint(file());
+        const std::vector<std::string> entries = dir_entries();
+
+        // In a child, which a hang cannot hold up for ever and which may play
+        // another user.
+        EXPECT_EQ(run_in_child([&] {
+                      if (row.as_player && geteuid() == 0) {
+                          ASSERT_EQ(seteuid(someone_else), 0);
+                      }
+                      Configuration c;
+                      EXPECT_EQ(c.read(), row.why == nullptr);
+                      EXPECT_EQ(c.fullscreen, row.why != nullptr);
+                      c.pending_reverb = false;
+                      std::string why;
+                      EXPECT_EQ(c.write(&why), row.why == nullptr) << why;
+                      if (row.why) {
+                          EXPECT_EQ(why, std::string("the settings file is there but could not be "
+                                                     "read (") +
+                                             row.why + "), so it was left as it is");
+                          EXPECT_EQ(fingerprint(file()), before);
+                          EXPECT_EQ(dir_entries(), entries);
+                      } else {
+                          EXPECT_EQ(c.language, "Français 日本 𝄞");
+                          // Written back as UTF-8 with no mark, the other settings kept.
+                          const std::string text = file_bytes();
+                          EXPECT_EQ(text.rfind("[gfx]\n", 0), 0u);
+                          EXPECT_NE(text.find("\nfullscreen=false\n"), std::string::npos);
+                          EXPECT_NE(text.find("\nlanguage=Français 日本 𝄞\n"), std::string::npos);
+                          EXPECT_NE(text.find("\nreverb=false\n"), std::string::npos);
+                      }
+                  }),
+                  0);
+    }
+    chmod(home.c_str(), 0700);
+}
+
+// The player edits config.ini, or a second launcher saves, while the dialog
+// is open: the save keeps what the file holds now and puts only the dialog's
+// choices over it.
+TEST_F(ConfigFile, FileChangedWhileTheDialogWasOpenKeepsItsNewSettings) {
+    const std::string at_start = "[gfx]\nscreen_w=1366\nscreen_h=768\nvsync=true\n"
+                                 "[input]\nkey_left=82\n[miscellaneous]\nversion=2\n";
+    const std::string edited =
+        "[gfx]\nscreen_w=1366\nscreen_h=768\nvsync=false\n"
+        "[input]\nkey_left=1\n[miscellaneous]\nversion=2\nlanguage=Deutsch\n";
+    const struct {
+        const char *name;
+        const char *at_start; // nullptr: no file when the dialog opened
+        const char *now;      // nullptr: no file when the player saves
+    } cases[] = {
+        {"edited by hand", at_start.c_str(), edited.c_str()},
+        {"created by another launcher", nullptr, edited.c_str()},
+        {"deleted meanwhile", at_start.c_str(), nullptr},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        fs::remove(file());
+        if (row.at_start)
+            put_file(row.at_start);
+        Configuration c;
+        c.read();
+        if (row.now)
+            put_file(row.now);
+        else
+            fs::remove(file());
+        // The dialog's choices.
+        c.pending_screen_w = 1920;
+        c.pending_screen_h = 1080;
+        c.pending_fullscreen = false;
+        c.pending_force_opengl = true;
+        c.pending_linear_filtering = false;
+        c.pending_reverb = false;
+        ASSERT_TRUE(c.write());
+
+        const std::string text = file_bytes();
+        for (const char *line : {"screen_w=1920", "screen_h=1080", "fullscreen=false",
+                                 "force_opengl=true", "linear_filtering=false", "reverb=false"})
+            EXPECT_NE(text.find(std::string("\n") + line + "\n"), std::string::npos) << line;
+        const bool kept_edit = row.now != nullptr;
+        EXPECT_EQ(text.find("\nkey_left=1\n") != std::string::npos, kept_edit) << text;
+        EXPECT_EQ(text.find("\nvsync=false\n") != std::string::npos, kept_edit) << text;
+        EXPECT_EQ(text.find("\nlanguage=Deutsch\n") != std::string::npos, kept_edit) << text;
+    }
+}
+
+// A config.ini that is a link into the player's own dotfiles stays a link,
+// and the file it names gets the settings.
+TEST_F(ConfigFile, LinkedFileIsSavedWhereItLies) {
+    const std::string dotfiles = home + "/dotfiles";
+    fs::create_directories(dotfiles + "/games");
+    const struct {
+        const char *name;
+        std::string link_target; // as the link holds it
+        std::string file;        // where the settings end up
+        bool exists;
+    } cases[] = {
+        {"relative link", "../../dotfiles/games/gladmere.ini", dotfiles + "/games/gladmere.ini",
+         true},
+        {"absolute link to a link", dotfiles + "/current.ini", dotfiles + "/games/gladmere.ini",
+         true},
+        {"link to a file not made yet", dotfiles + "/games/new.ini", dotfiles + "/games/new.ini",
+         false},
+    };
+    fs::create_symlink("games/gladmere.ini", dotfiles + "/current.ini");
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        fs::remove(file());
+        fs::remove(row.file);
+        if (row.exists) {
+            put_file("[gfx]\nscreen_w=1366\n# mine\n", row.file);
+            chmod(row.file.c_str(), 0640);
+        }
+        fs::create_symlink(row.link_target, file());
+        Configuration c;
+        EXPECT_EQ(c.read(), row.exists);
+        c.pending_reverb = false;
+        ASSERT_TRUE(c.write());
+
+        EXPECT_TRUE(fs::is_symlink(file()));
+        EXPECT_EQ(fs::read_symlink(file()).string(), row.link_target);
+        const std::string text = file_bytes(row.file);
+        EXPECT_NE(text.find("\nreverb=false\n"), std::string::npos) << text;
+        EXPECT_EQ(text.find("\nscreen_w=1366\n") != std::string::npos, row.exists) << text;
+        if (row.exists) {
+            EXPECT_EQ(fs::status(row.file).permissions(), fs::perms(0640));
+        }
+        EXPECT_EQ(dir_entries(), std::vector<std::string>{"config.ini"});
+        for (const std::string &name : dir_entries(dotfiles + "/games"))
+            EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    }
+
+    // A second name for the same file, as a backup tool makes them: the
+    // save gives config.ini a file of its own, and the backup keeps what it
+    // saved.
+    fs::remove(file());
+    put_file("[gfx]\nscreen_w=1366\n");
+    fs::create_hard_link(file(), dotfiles + "/backup.ini");
+    Configuration c;
+    ASSERT_TRUE(c.read());
+    c.pending_reverb = false;
+    ASSERT_TRUE(c.write());
+    EXPECT_NE(file_bytes().find("\nreverb=false\n"), std::string::npos);
+    EXPECT_EQ(file_bytes(dotfiles + "/backup.ini"), "[gfx]\nscreen_w=1366\n");
 }
 
 // A tmpfs over dir(), seen only by this process and gone with it. Needs a
@@ -530,6 +818,7 @@ TEST_F(ConfigFile, TemporaryThatCannotBeCreatedLeavesOldFile) {
         const char *cannot_because;
         std::function<void()> take_away;
         std::function<void()> give_back;
+        const char *why;
     } cases[] = {
         {"no file descriptor left", [] { return !sanitized; },
          "the sanitizers probe memory through a pipe and, without one, report faults that are not "
@@ -544,7 +833,10 @@ TEST_F(ConfigFile, TemporaryThatCannotBeCreatedLeavesOldFile) {
              none.rlim_cur = static_cast<rlim_t>(lowest_free);
              ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
          },
-         [&] { setrlimit(RLIMIT_NOFILE, &descriptors); }},
+         [&] { setrlimit(RLIMIT_NOFILE, &descriptors); },
+         // Nothing can even be opened to see whether the file changed.
+         "the settings file is there but could not be read (too many files are open), so it was "
+         "left as it is"},
         {"a settings directory the player may not write to", [] { return true; }, "",
          [&] {
              // Root may write anywhere, so root plays another user, who may
@@ -562,13 +854,15 @@ TEST_F(ConfigFile, TemporaryThatCannotBeCreatedLeavesOldFile) {
                  ASSERT_EQ(seteuid(0), 0);
              }
              chmod(dir().c_str(), 0755);
-         }},
+         },
+         "the settings folder could not be written to (you do not have permission)"},
         {"a file system without a free inode",
          [] {
              // One inode for the root directory, one for config.ini.
              return mount_private_tmpfs(dir(), "size=64k,nr_inodes=2");
          },
-         "no private mount namespace here", [] {}, [] {}},
+         "no private mount namespace here", [] {}, [] {},
+         "the settings folder could not be written to (the disk is full)"},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
@@ -580,9 +874,11 @@ TEST_F(ConfigFile, TemporaryThatCannotBeCreatedLeavesOldFile) {
             ASSERT_TRUE(c.read());
             c.pending_screen_w = 1024;
             row.take_away();
-            const bool written = c.write();
+            std::string why;
+            const bool written = c.write(&why);
             row.give_back();
             EXPECT_FALSE(written);
+            EXPECT_EQ(why, row.why);
             EXPECT_EQ(file_bytes(), old);
             EXPECT_EQ(dir_entries(), std::vector<std::string>{"config.ini"});
         });
@@ -623,7 +919,9 @@ TEST_F(ConfigFile, FullFileSystemLeavesOldFileAndNoTemporary) {
             c.pending_screen_w = 1024;
             // Longer than the room left, so a start of it does get written.
             c.language = std::string(3 * 4096, 'L');
-            EXPECT_FALSE(c.write());
+            std::string why;
+            EXPECT_FALSE(c.write(&why));
+            EXPECT_EQ(why, "the new settings could not be written (the disk is full)");
             EXPECT_EQ(file_bytes(), old);
             EXPECT_EQ(dir_entries(), (std::vector<std::string>{"config.ini", "filler"}));
 
@@ -659,13 +957,37 @@ TEST_F(ConfigFile, NoSettingsDirectoryFromAllegro) {
                   EXPECT_EQ(c.pending_screen_w, 1);
 
                   c.pending_fullscreen = false;
-                  EXPECT_FALSE(c.write());
+                  std::string why;
+                  EXPECT_FALSE(c.write(&why));
+                  EXPECT_EQ(why, "the launcher could not find your settings folder");
                   EXPECT_EQ(c.saved_screen_w, 1);
                   EXPECT_FALSE(c.fullscreen);
                   EXPECT_EQ(c.version, 2);
               }),
               0);
     EXPECT_EQ(file_bytes(), "[gfx]\nscreen_w=800\n");
+}
+
+// Allegro could not start (too few descriptors, the X server full): the
+// launcher knows neither the file nor its folder, so it reads and writes
+// nothing, and says why.
+TEST_F(ConfigFile, WithoutAllegroNothingIsReadOrWritten) {
+    put_file("[gfx]\nscreen_w=800\n");
+    EXPECT_EQ(run_in_child([&] {
+                  al_uninstall_system();
+                  Configuration c;
+                  EXPECT_FALSE(c.read());
+                  EXPECT_EQ(c.screen_w, 1280);
+                  c.pending_fullscreen = false;
+                  std::string why;
+                  EXPECT_FALSE(c.write(&why));
+                  EXPECT_EQ(why, "the launcher could not find your settings folder, because the "
+                                 "game library did not start");
+                  EXPECT_FALSE(c.fullscreen);
+              }),
+              0);
+    EXPECT_EQ(file_bytes(), "[gfx]\nscreen_w=800\n");
+    EXPECT_EQ(dir_entries(), std::vector<std::string>{"config.ini"});
 }
 
 TEST_F(ConfigFile, CodePointsBeyondUnicodeDoNotHangTheReader) {

@@ -108,7 +108,8 @@ TEST_F(Platform, StartedGameInheritsEnvironmentAndDirectoryOnlyStdioAndIsNotWait
     ASSERT_GT(leaky, 2);
 
     char command_line[1000] = "Gladmere.exe";
-    EXPECT_TRUE(platform_start_program(command_line));
+    std::string why;
+    EXPECT_TRUE(platform_start_program(command_line, why)) << why;
     // Only now may the game go on: had the start waited for it, the game
     // would have given up waiting for this file and said so.
     write_file("go", "");
@@ -137,30 +138,109 @@ TEST_F(Platform, LauncherOwnDirectoryIsSearchedBeforeTheWorkingDirectory) {
     write_file(name, "#!/bin/sh\necho cwd > \"$(pwd)/record\"\n", 0755);
 
     std::string command_line = name;
-    EXPECT_TRUE(platform_start_program(&command_line[0]));
+    std::string why;
+    EXPECT_TRUE(platform_start_program(&command_line[0], why)) << why;
     EXPECT_EQ(wait_for("record"), "own\n");
     unlink((own + name).c_str());
     unlink("record");
 
     // Not beside the launcher: the working directory's copy runs.
     command_line = name;
-    EXPECT_TRUE(platform_start_program(&command_line[0]));
+    EXPECT_TRUE(platform_start_program(&command_line[0], why)) << why;
     EXPECT_EQ(wait_for("record"), "cwd\n");
 }
 
-TEST_F(Platform, MissingProgramIsReportedAndNothingStarts) {
-    char command_line[1000] = "GladmereDemo.exe";
-    EXPECT_FALSE(platform_start_program(command_line));
+// Whatever keeps the game from starting, the player learns what and where.
+TEST_F(Platform, GameThatCannotStartIsReportedWithTheReason) {
+    write_file("NotExecutable.exe", "#!/bin/sh\n", 0644);
+    mkdir("Folder.exe", 0755);
+    write_file("NoInterpreterLine.exe", "echo started\n", 0755);
+    write_file("Windows.exe", std::string("MZ\x90\0\3\0\0\0", 8) + std::string(120, '\0'), 0755);
+    write_file("MissingInterpreter.exe", "#!/nonexistent/interpreter\n", 0755);
+    const struct {
+        const char *name;
+        const char *why;
+    } cases[] = {
+        {"GladmereDemo.exe",
+         "it is neither beside the launcher nor in the folder the launcher was started from"},
+        {"NotExecutable.exe", "it is not marked as a program that may be run"},
+        {"Folder.exe", "it is a folder, not a program"},
+        {"NoInterpreterLine.exe", "it is not a program this system can run"},
+        {"Windows.exe", "it is not a program this system can run"},
+        {"MissingInterpreter.exe", "the program named on its first line (#!) is missing"},
+    };
+    for (const auto &c : cases) {
+        char command_line[1000];
+        std::snprintf(command_line, sizeof command_line, "%s", c.name);
+        std::string why;
+        EXPECT_FALSE(platform_start_program(command_line, why)) << c.name;
+        EXPECT_EQ(why, std::string(c.why) + " (" + dir + "/" + c.name + ")");
+    }
+    EXPECT_FALSE(platform_file_exists("started"));
+
+    // The folder the launcher was started from taken away while the dialog
+    // was open: the game there can no longer be reached.
+    write_file("Gladmere.exe", "#!/bin/sh\n", 0755);
+    const std::string gone = dir + "/gone";
+    mkdir(gone.c_str(), 0755);
+    ASSERT_EQ(chdir(gone.c_str()), 0);
+    ASSERT_EQ(rmdir(gone.c_str()), 0);
+    char command_line[1000] = "Gladmere.exe";
+    std::string why;
+    EXPECT_FALSE(platform_start_program(command_line, why));
+    EXPECT_EQ(why.rfind("the folder the launcher was started from no longer exists", 0), 0u) << why;
 }
 
-TEST_F(Platform, ReplaceSwapsTheWholeFile) {
-    write_file("config.ini", "old\n");
-    write_file("config.ini.new", "new\n");
-    EXPECT_TRUE(platform_replace_file("config.ini.new", "config.ini"));
-    EXPECT_EQ(slurp("config.ini"), "new\n");
-    EXPECT_FALSE(platform_file_exists("config.ini.new"));
-    EXPECT_FALSE(platform_replace_file("absent.new", "config.ini"));
-    EXPECT_EQ(slurp("config.ini"), "new\n");
+// The new file takes the old one's place with the old one's permissions, and
+// a file the player made read-only is not replaced.
+TEST_F(Platform, ReplaceKeepsPermissionsAndRefusesReadOnly) {
+    const struct {
+        mode_t mode;
+        bool replaced;
+        const char *why;
+    } cases[] = {
+        {0600, true, ""},
+        {0640, true, ""},
+        {0664, true, ""},
+        {0444, false, "it is read-only"},
+        {0400, false, "it is read-only"},
+    };
+    // A group other than the process's own, which root may give away.
+    const gid_t other_group = getegid() == 0 ? 100 : getegid();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        write_file("config.ini", "old\n", c.mode);
+        ASSERT_EQ(chown("config.ini", static_cast<uid_t>(-1), other_group), 0);
+        write_file("config.ini.new", "new\n", 0644);
+        std::string why;
+        EXPECT_EQ(platform_replace_file("config.ini.new", "config.ini", why), c.replaced);
+        EXPECT_EQ(why, c.why);
+        struct stat st;
+        ASSERT_EQ(stat("config.ini", &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(st.st_gid, other_group);
+        EXPECT_EQ(slurp("config.ini"), c.replaced ? "new\n" : "old\n");
+        EXPECT_EQ(platform_file_exists("config.ini.new"), !c.replaced);
+        unlink("config.ini.new");
+        chmod("config.ini", 0644);
+    }
+
+    // Something that is no plain file behind the name stays what it is, even
+    // where the process could replace it.
+    ASSERT_EQ(mkfifo("pipe", 0666), 0);
+    write_file("config.ini.new", "new\n", 0644);
+    std::string refused;
+    EXPECT_FALSE(platform_replace_file("config.ini.new", "pipe", refused));
+    EXPECT_EQ(refused, "it is not a plain file");
+    struct stat pipe_stat;
+    ASSERT_EQ(lstat("pipe", &pipe_stat), 0);
+    EXPECT_TRUE(S_ISFIFO(pipe_stat.st_mode));
+
+    // Nothing to put in place: the old file stays.
+    std::string why;
+    EXPECT_FALSE(platform_replace_file("absent.new", "config.ini", why));
+    EXPECT_EQ(why, "it does not exist");
+    EXPECT_EQ(slurp("config.ini"), "old\n");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Round_Button.H>
+#include <FL/Fl_Window.H>
 
 #include <gtest/gtest.h>
 
@@ -200,7 +201,40 @@ TEST_F(SaveAndPlay, UntouchedChoiceKeepsTheStartupSize) {
     }
 }
 
-TEST_F(SaveAndPlay, LaunchesEvenWhenTheSettingsCannotBeWritten) {
+// The title and text of the first other window that the toolkit shows, which
+// is then closed as the player would with its OK button.
+std::string box_title, box_text;
+
+void close_box_when_shown(void *) {
+    for (Fl_Window *w = Fl::first_window(); w; w = Fl::next_window(w)) {
+        if (w == window || !w->shown())
+            continue;
+        box_title = w->label() ? w->label() : "";
+        for (int i = 0; i < w->children(); ++i) {
+            const char *label = w->child(i)->label();
+            if (label && std::strlen(label) > box_text.size())
+                box_text = label;
+            if (label && std::strcmp(label, "OK") == 0 && w->child(i)->visible())
+                w->child(i)->do_callback();
+        }
+        return;
+    }
+    Fl::repeat_timeout(0.05, close_box_when_shown);
+}
+
+// The box's text with its long lines joined again: a single line end is the
+// box's own wrapping, a blank line separates paragraphs.
+std::string unwrapped(const std::string &text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool lone_break = text[i] == '\n' && (i == 0 || text[i - 1] != '\n') &&
+                                (i + 1 == text.size() || text[i + 1] != '\n');
+        out += lone_break ? ' ' : text[i];
+    }
+    return out;
+}
+
+TEST_F(SaveAndPlay, SaysWhySettingsWereNotSavedAndLaunchesAllTheSame) {
     // A regular file where the settings directory's ancestor should be:
     // nothing can be created beneath it, whoever runs the test.
     const fs::path blocker = scratch / "not-a-directory";
@@ -208,8 +242,18 @@ TEST_F(SaveAndPlay, LaunchesEvenWhenTheSettingsCannotBeWritten) {
     use_settings_home(blocker);
     set_controls(false, true, false, false);
 
+    box_title.clear();
+    box_text.clear();
+    Fl::add_timeout(0.0, close_box_when_shown);
     press_save_and_play();
+    Fl::remove_timeout(close_box_when_shown);
 
+    EXPECT_EQ(box_title, "Settings not saved");
+    EXPECT_EQ(unwrapped(box_text),
+              "Your choices could not be saved: the settings folder could not be "
+              "written to (a file stands where a folder should be).\n\nSettings file: " +
+                  (blocker / "Tallowick" / "Gladmere" / "config.ini").string() +
+                  "\n\nThe game starts with the settings it had before.");
     EXPECT_TRUE(launch_requested);
     EXPECT_FALSE(window->shown());
     // The choices are committed in memory all the same.

@@ -55,8 +55,8 @@ int main(int argc, char **argv) {
     int status = Fl::run();
     Fl::unlock();
 
-    if (launch_requested)
-        platform_start_program(game_executable);
+    if (launch_requested && !start_game(game_executable))
+        status = 1;
 
     std::exit(status);
 }

@@ -3,16 +3,19 @@
 #include "launcher/display_modes.h"
 #include "platform/platform.h"
 #include "settings/configuration.h"
+#include "ui/message_box.h"
 #include "ui/window.h"
 
 #include <allegro5/allegro.h>
 
+#include <FL/Fl.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Round_Button.H>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 void choose_game_executable(char *game_executable, std::size_t size) {
     const char *name = platform_file_exists("Gladmere.exe") ? "Gladmere.exe" : "GladmereDemo.exe";
@@ -79,4 +82,18 @@ void preset_controls() {
     mode_choice->value(selected);
 
     reverb_button->value(cfg.reverb);
+}
+
+bool start_game(char *game_executable) {
+    // The name is kept: the start may write into the command line.
+    const std::string name = game_executable;
+    std::string why;
+    if (platform_start_program(game_executable, why))
+        return true;
+    // The dialog is gone by now; without this box the player would see the
+    // launcher vanish and nothing happen.
+    Fl::lock();
+    show_message_box("Game not started", name + " could not be started: " + why + ".");
+    Fl::unlock();
+    return false;
 }

@@ -20,3 +20,7 @@ void fill_mode_choice();
 
 // Sets every control of the dialog from cfg.
 void preset_controls();
+
+// Starts the chosen game. When the system will not start it, the player is
+// told why in a box, and the result is false.
+bool start_game(char *game_executable);

@@ -2,7 +2,13 @@
 // Each system implements it in its own files; callers never see which.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 class Fl_Window;
+
+// Where a "why" appears below, a failing call puts the reason there in plain
+// words for the player, e.g. "you are not allowed to read it".
 
 // True when something exists under this name (relative names are looked up
 // in the current working directory). Only existence is tested.
@@ -20,8 +26,9 @@ char platform_path_separator();
 // launcher's environment and working directory, and does not wait for it.
 // The name is looked up as the player's system does for a program started by
 // name: the launcher's own directory first, then the current directory. The
-// text may be modified. Returns false when nothing could be started.
-bool platform_start_program(char *command_line);
+// text may be modified. Returns false, with the reason and the program's
+// place in why, when nothing could be started.
+bool platform_start_program(char *command_line, std::string &why);
 
 // Gives the window the launcher's icon; must be called before the window is
 // first shown. Without an icon the window keeps the system's default one.
@@ -32,6 +39,29 @@ void platform_set_window_icon(Fl_Window *window);
 void platform_install_error_box();
 
 // Replaces target by the fully written file temp_name, so that target is at
-// every moment either the old or the new file. Returns false and leaves
-// target untouched on failure; temp_name is then still there.
-bool platform_replace_file(const char *temp_name, const char *target);
+// every moment either the old or the new file. An existing target that the
+// player has made read-only is refused; otherwise the new file gets the old
+// one's permissions (and group, where the player may set it). Returns false,
+// with why, and leaves target untouched on failure; temp_name is then still
+// there.
+bool platform_replace_file(const char *temp_name, const char *target, std::string &why);
+
+enum class FileRead { done, missing, failed };
+
+// Reads the whole file at path into contents when it is a plain file of at
+// most limit bytes. Never waits for a writer (a pipe, a device): anything
+// but a plain file fails, as does a larger one. missing: nothing is there.
+FileRead platform_read_file(const char *path, std::size_t limit, std::string &contents,
+                            std::string &why);
+
+// The file that path finally names once symbolic links are followed (path
+// itself when it is none), so that a file kept elsewhere behind a link is
+// replaced where it lies. The target need not exist yet.
+std::string platform_resolve_links(const char *path);
+
+// The C runtime's error number (errno, or Allegro's copy of it) in plain
+// words for the player.
+std::string platform_errno_text(int error);
+
+// Why a file larger than limit bytes is not read, in plain words.
+std::string platform_too_large_text(std::size_t limit);

@@ -2,10 +2,51 @@
 // parts that talk to the toolkit are in win32_toolkit.cpp.
 
 #include "platform/win32.h"
+#include "platform/common.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <io.h>
 #include <string>
+
+// Windows' error code in plain words for the player.
+static std::string error_text(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return "it does not exist";
+    case ERROR_ACCESS_DENIED:
+        return "you do not have permission";
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return "another program is using it";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return "the disk is full";
+    case ERROR_WRITE_PROTECT:
+        return "the disk is read-only";
+    default:
+        break;
+    }
+    wchar_t *text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    std::string utf8;
+    if (length > 0) {
+        const int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0,
+                                             nullptr, nullptr);
+        utf8.assign(size > 0 ? size : 0, '\0');
+        if (size > 0)
+            WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), &utf8[0], size, nullptr,
+                                nullptr);
+    }
+    LocalFree(text);
+    // The system's sentences end in a full stop and a line end.
+    while (!utf8.empty() && (utf8.back() == '\n' || utf8.back() == '\r' || utf8.back() == '.'))
+        utf8.pop_back();
+    return utf8.empty() ? "error " + std::to_string(error) : utf8;
+}
 
 bool platform_file_exists(const char *name) { return _access(name, 0) == 0; }
 
@@ -73,17 +114,40 @@ bool platform_make_directory(const char *path) {
     return is_directory(wide);
 }
 
-bool platform_start_program(char *command_line) {
+bool platform_start_program(char *command_line, std::string &why) {
     // With no application name the system takes the program from the command
     // line and looks for it first beside the launcher, then in the current
     // directory. The game inherits our environment and working directory.
+    const std::string name = command_line;
     STARTUPINFOA startup;
     ZeroMemory(&startup, sizeof startup);
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process;
     if (!CreateProcessA(nullptr, command_line, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
+                        &startup, &process)) {
+        const DWORD error = GetLastError();
+        switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            why = "it is neither beside the launcher nor in the folder the launcher was started "
+                  "from";
+            break;
+        case ERROR_DIRECTORY:
+            why = "the folder the launcher was started from no longer exists";
+            break;
+        case ERROR_ACCESS_DENIED:
+            why = "you are not allowed to run it, or it is a folder";
+            break;
+        case ERROR_BAD_EXE_FORMAT:
+        case ERROR_EXE_MACHINE_TYPE_MISMATCH:
+            why = "it is not a program this system can run";
+            break;
+        default:
+            why = error_text(error);
+            break;
+        }
         return false;
+    }
     // Nobody waits for the game; the handles would only keep its process
     // object alive as long as the launcher.
     CloseHandle(process.hThread);
@@ -99,25 +163,100 @@ HICON launcher_small_icon() {
                                          GetSystemMetrics(SM_CYSMICON), LR_SHARED));
 }
 
-bool platform_replace_file(const char *temp_name, const char *target) {
+bool platform_replace_file(const char *temp_name, const char *target, std::string &why) {
     std::wstring from, to;
-    if (!to_wide(temp_name, from) || !to_wide(target, to))
+    if (!to_wide(temp_name, from) || !to_wide(target, to)) {
+        why = "its name is not valid text";
         return false;
+    }
+    // A file marked read-only is one the player wants kept as it is.
+    const DWORD attributes = GetFileAttributesW(to.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        why = "it is a folder, not a file";
+        return false;
+    }
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        why = "it is read-only";
+        return false;
+    }
 
     // The new text must be on the disk before the name points at it, or a
     // crash could leave an empty file under the old name.
     HANDLE file = CreateFileW(from.c_str(), GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    if (file == INVALID_HANDLE_VALUE) {
+        why = error_text(GetLastError());
         return false;
-    bool flushed = FlushFileBuffers(file) != 0;
+    }
+    const bool flushed = FlushFileBuffers(file) != 0;
+    const DWORD flush_error = GetLastError();
     CloseHandle(file);
-    if (!flushed)
+    if (!flushed) {
+        why = error_text(flush_error);
         return false;
+    }
 
     // rename() refuses to overwrite an existing file here; this swaps the
     // name over in one step and returns only once the change is on disk.
-    return MoveFileExW(from.c_str(), to.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!MoveFileExW(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        why = error_text(GetLastError());
+        return false;
+    }
+    return true;
 }
+
+FileRead platform_read_file(const char *path, std::size_t limit, std::string &contents,
+                            std::string &why) {
+    std::wstring wide;
+    if (!to_wide(path, wide)) {
+        why = "its name is not valid text";
+        return FileRead::failed;
+    }
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return FileRead::missing;
+        why = error_text(error);
+        return FileRead::failed;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        why = "it is a folder, not a file";
+        return FileRead::failed;
+    }
+    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return FileRead::missing;
+        why = error == ERROR_ACCESS_DENIED ? "you are not allowed to read it" : error_text(error);
+        return FileRead::failed;
+    }
+    FileRead result = FileRead::failed;
+    LARGE_INTEGER size;
+    if (GetFileType(file) != FILE_TYPE_DISK)
+        why = "it is not a plain file";
+    else if (!GetFileSizeEx(file, &size))
+        why = error_text(GetLastError());
+    else
+        result = read_whole_file(
+            static_cast<std::size_t>(std::min<unsigned long long>(size.QuadPart, limit + 1ULL)),
+            limit, contents, why, [&](char *buffer, std::size_t room) -> long long {
+                DWORD n = 0;
+                if (!ReadFile(file, buffer, static_cast<DWORD>(room), &n, nullptr)) {
+                    why = error_text(GetLastError());
+                    return -1;
+                }
+                return n;
+            });
+    CloseHandle(file);
+    return result;
+}
+
+// Links to files need an administrator's rights on Windows and are unheard
+// of for settings; the path is taken as it stands.
+std::string platform_resolve_links(const char *path) { return path; }

@@ -1,25 +1,27 @@
-// Reading and writing config.ini.
+// Which setting config.ini holds under which key, in which form and order.
+// The file's bytes themselves are settings_file.cpp's.
 
 #include "settings/config_file.h"
 
 #include "platform/platform.h"
 #include "settings/configuration.h"
 #include "settings/log.h"
+#include "settings/settings_file.h"
 
 #include <allegro5/allegro.h>
 
-#include <algorithm>
 #include <cfloat>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <locale>
 #include <sstream>
 
 std::string config_file_path() {
+    // Without Allegro running there is nobody to ask.
+    if (!al_is_system_installed())
+        return std::string();
     ALLEGRO_PATH *path = al_get_standard_path(ALLEGRO_USER_SETTINGS_PATH);
     if (!path)
         return std::string();
@@ -27,147 +29,6 @@ std::string config_file_path() {
     std::string text = al_path_cstr(path, platform_path_separator());
     al_destroy_path(path);
     return text;
-}
-
-// ---------------------------------------------------------------------------
-// Loading
-
-// Allegro 5.2 compares section names and keys code point by code point and
-// steps over a code point by its encoded width, which it takes to be 0 for
-// anything above U+10FFFF. Two names that agree up to such a code point (a
-// section header followed by a key in that section, a section or key given
-// twice) therefore make its loader spin for ever. Its decoder yields such a
-// code point only from a lead byte F4 followed by 90-BF (it rejects F5 and
-// up). That is never valid UTF-8, so it is swapped for U+FFFD together with
-// the trail bytes that belong to it; the rest of the file reads as usual.
-//
-// The loader also reads a line in pieces of 127 bytes and keeps each piece
-// only up to a NUL byte, which can join an F4 to a 90-BF that lay further on
-// in the file. So a NUL byte ends its line here, as it already does in any
-// line shorter than a piece, and the loader never sees one.
-static std::string defuse_oversized_code_points(const std::string &text) {
-    std::string out;
-    out.reserve(text.size());
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        const unsigned char next = i + 1 < n ? static_cast<unsigned char>(text[i + 1]) : 0;
-        if (lead == 0) {
-            while (i < n && text[i] != '\n')
-                ++i;
-        } else if (lead == 0xF4 && next >= 0x90 && next <= 0xBF) {
-            out += "\xEF\xBF\xBD";
-            i += 2;
-            for (int trail = 0; trail < 2 && i < n; ++trail, ++i) {
-                const unsigned char c = static_cast<unsigned char>(text[i]);
-                if (c < 0x80 || c > 0xBF)
-                    break;
-            }
-        } else {
-            out += text[i];
-            ++i;
-        }
-    }
-    return out;
-}
-
-// Whole contents of the file, or false when it cannot be opened or read.
-static bool slurp(const std::string &path, std::string &contents) {
-    ALLEGRO_FILE *file = al_fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    contents.clear();
-    char chunk[4096];
-    size_t got;
-    while ((got = al_fread(file, chunk, sizeof chunk)) > 0)
-        contents.append(chunk, got);
-    const bool ok = !al_ferror(file);
-    al_fclose(file);
-    return ok;
-}
-
-// The text is handed to Allegro's parser through its core file interface:
-// Allegro's memory files live in an add-on library that every start of the
-// launcher would load for this one use.
-namespace {
-
-struct TextInMemory {
-    const std::string *text;
-    std::size_t position;
-    bool read_past_end;
-};
-
-TextInMemory &text_of(ALLEGRO_FILE *file) {
-    return *static_cast<TextInMemory *>(al_get_file_userdata(file));
-}
-
-bool text_close(ALLEGRO_FILE *) { return true; }
-
-size_t text_read(ALLEGRO_FILE *file, void *buffer, size_t size) {
-    TextInMemory &t = text_of(file);
-    const size_t n = std::min(size, t.text->size() - t.position);
-    std::memcpy(buffer, t.text->data() + t.position, n);
-    t.position += n;
-    if (n < size)
-        t.read_past_end = true;
-    return n;
-}
-
-size_t text_write(ALLEGRO_FILE *, const void *, size_t) { return 0; }
-
-bool text_flush(ALLEGRO_FILE *) { return true; }
-
-int64_t text_tell(ALLEGRO_FILE *file) { return static_cast<int64_t>(text_of(file).position); }
-
-bool text_seek(ALLEGRO_FILE *file, int64_t offset, int whence) {
-    TextInMemory &t = text_of(file);
-    const int64_t size = static_cast<int64_t>(t.text->size());
-    const int64_t base = whence == ALLEGRO_SEEK_CUR   ? static_cast<int64_t>(t.position)
-                         : whence == ALLEGRO_SEEK_END ? size
-                                                      : 0;
-    if (offset < -base || offset > size - base)
-        return false;
-    t.position = static_cast<std::size_t>(base + offset);
-    t.read_past_end = false;
-    return true;
-}
-
-bool text_eof(ALLEGRO_FILE *file) { return text_of(file).read_past_end; }
-
-int text_error(ALLEGRO_FILE *) { return 0; }
-
-const char *text_error_message(ALLEGRO_FILE *) { return ""; }
-
-void text_clear_error(ALLEGRO_FILE *file) { text_of(file).read_past_end = false; }
-
-off_t text_size(ALLEGRO_FILE *file) { return static_cast<off_t>(text_of(file).text->size()); }
-
-const ALLEGRO_FILE_INTERFACE text_in_memory = {
-    nullptr, // never opened by name
-    text_close, text_read, text_write, text_flush,         text_tell,
-    text_seek,  text_eof,  text_error, text_error_message, text_clear_error,
-    nullptr, // Allegro's own push-back buffer serves al_fungetc
-    text_size,
-};
-
-} // namespace
-
-// The file parsed by Allegro, or nullptr when it cannot be read.
-static ALLEGRO_CONFIG *load_config(const std::string &path) {
-    if (path.empty())
-        return nullptr;
-    std::string contents;
-    if (!slurp(path, contents))
-        return nullptr;
-    contents = defuse_oversized_code_points(contents);
-    TextInMemory text{&contents, 0, false};
-    ALLEGRO_FILE *memory = al_create_file_handle(&text_in_memory, &text);
-    if (!memory)
-        return nullptr;
-    ALLEGRO_CONFIG *config = al_load_config_file_f(memory);
-    al_fclose(memory);
-    return config;
 }
 
 // ---------------------------------------------------------------------------
@@ -257,11 +118,18 @@ class Reader {
 
 bool Configuration::read() {
     log_message("Reading configuration file.");
-    ALLEGRO_CONFIG *config = load_config(config_file_path());
-    if (!config) {
+    as_read = take_settings_snapshot(config_file_path());
+    if (as_read.state != SettingsFileSnapshot::read || !read_from(as_read.bytes)) {
         log_message("Could not read configuration file.\n");
         return false;
     }
+    return true;
+}
+
+bool Configuration::read_from(const std::string &bytes) {
+    ALLEGRO_CONFIG *config = parse_settings(bytes);
+    if (!config)
+        return false;
     const Reader in(config);
 
     // Version 1 files (a file without a version counts as one) predate the
@@ -369,38 +237,36 @@ class Writer {
 
 } // namespace
 
-// A name beside target that no other save, in this run or a launcher running
-// at the same moment, picks as well: the clock, a counter and an address that
-// differs between processes.
-static std::string temporary_name_for(const std::string &target) {
-    static unsigned long long saves = 0;
-    const unsigned long long now = static_cast<unsigned long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
-    const unsigned long long here =
-        static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(&saves));
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%llx.%llx.%llx.tmp", now, here & 0xFFFFFFFFull, ++saves);
-    return target + suffix;
-}
-
-// Writes config next to target and then puts it in target's place, so that a
-// failure part-way leaves the old file as it was rather than a truncated one.
-static bool save_replacing(const ALLEGRO_CONFIG *config, const std::string &target) {
-    const std::string temporary = temporary_name_for(target);
-    ALLEGRO_FILE *file = al_fopen(temporary.c_str(), "w");
-    if (!file)
-        return false;
-    // The stream buffers, so a full disk may only show when it is closed.
-    const bool written = al_save_config_file_f(file, config);
-    const bool closed = al_fclose(file);
-    if (written && closed && platform_replace_file(temporary.c_str(), target.c_str()))
-        return true;
-    al_remove_filename(temporary.c_str());
-    return false;
-}
-
-bool Configuration::write() {
+bool Configuration::write(std::string *why) {
     log_message("Saving configuration file.");
+    const std::string path = config_file_path();
+
+    // Someone changed the file while the dialog was open (the player in an
+    // editor, another launcher saving): what it holds now is what gets
+    // saved, with only the dialog's values put over it. The size in force
+    // stays the one the dialog was preset from.
+    const SettingsFileSnapshot now = take_settings_snapshot(path);
+    if (now.state == SettingsFileSnapshot::read &&
+        (as_read.state != SettingsFileSnapshot::read || now.bytes != as_read.bytes)) {
+        const int active_screen_w = screen_w;
+        const int active_screen_h = screen_h;
+        const int dialog_screen_w = pending_screen_w;
+        const int dialog_screen_h = pending_screen_h;
+        const bool dialog_fullscreen = pending_fullscreen;
+        const bool dialog_force_opengl = pending_force_opengl;
+        const bool dialog_linear_filtering = pending_linear_filtering;
+        const bool dialog_reverb = pending_reverb;
+        if (read_from(now.bytes))
+            as_read = now;
+        screen_w = active_screen_w;
+        screen_h = active_screen_h;
+        pending_screen_w = dialog_screen_w;
+        pending_screen_h = dialog_screen_h;
+        pending_fullscreen = dialog_fullscreen;
+        pending_force_opengl = dialog_force_opengl;
+        pending_linear_filtering = dialog_linear_filtering;
+        pending_reverb = dialog_reverb;
+    }
 
     saved_screen_w = pending_screen_w;
     saved_screen_h = pending_screen_h;
@@ -410,9 +276,33 @@ bool Configuration::write() {
     version = 2;
     reverb = pending_reverb;
 
+    std::string failure;
+    const bool saved = store(path, now, failure);
+    if (!saved && why)
+        *why = failure;
+    return saved;
+}
+
+bool Configuration::store(const std::string &path, const SettingsFileSnapshot &now,
+                          std::string &why) const {
+    if (path.empty()) {
+        why = al_is_system_installed()
+                  ? "the launcher could not find your settings folder"
+                  : "the launcher could not find your settings folder, because the game "
+                    "library did not start";
+        return false;
+    }
+    // Its settings are unknown to us, so writing ours would lose them.
+    if (now.state == SettingsFileSnapshot::unreadable) {
+        why = "the settings file is there but could not be read (" + now.why +
+              "), so it was left as it is";
+        return false;
+    }
+
     ALLEGRO_CONFIG *config = al_create_config();
     if (!config) {
         log_message("Unable to save configuration file.");
+        why = "the launcher ran out of memory";
         return false;
     }
 
@@ -464,8 +354,7 @@ bool Configuration::write() {
         misc.put("important", important);
     }
 
-    const std::string path = config_file_path();
-    const bool saved = !path.empty() && save_replacing(config, path);
+    const bool saved = save_settings(config, path, why);
     al_destroy_config(config);
     return saved;
 }

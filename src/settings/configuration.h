@@ -1,6 +1,8 @@
 // The game's settings while the launcher runs: one record, the global cfg.
 #pragma once
 
+#include "settings/settings_file.h"
+
 #include <string>
 
 class Configuration {
@@ -11,7 +13,12 @@ class Configuration {
     // in which case the record is left as it was.
     bool read();
     // Commits the dialog's pending values and rewrites config.ini in full.
-    bool write();
+    // When config.ini has changed since it was read, what it holds now is
+    // read first, so that only the dialog's values replace anything. False,
+    // with the reason in plain words in why when given, when the file was
+    // not written; a file that is there but cannot be read is never
+    // replaced.
+    bool write(std::string *why = nullptr);
 
     // Members in the order of the record; the key that carries each one in
     // config.ini has the same name.
@@ -55,6 +62,16 @@ class Configuration {
     bool important;
     bool debugmode;
     int version; // of the file last read; write() stores 2
+
+    // config.ini as read() found it, to tell at the save whether anyone
+    // changed it meanwhile.
+    SettingsFileSnapshot as_read;
+
+  private:
+    // Fills the record from the bytes of a settings file.
+    bool read_from(const std::string &bytes);
+    // Writes the committed record to path, which held now.
+    bool store(const std::string &path, const SettingsFileSnapshot &now, std::string &why) const;
 };
 
 extern Configuration cfg;

@@ -1,5 +1,7 @@
 #include "launcher/display_modes.h"
+#include "settings/config_file.h"
 #include "settings/configuration.h"
+#include "ui/message_box.h"
 #include "ui/window.h"
 
 #include <FL/Fl_Check_Button.H>
@@ -8,6 +10,7 @@
 #include <FL/Fl_Round_Button.H>
 
 #include <cstddef>
+#include <string>
 
 void save_and_play(Fl_Widget *, void *) {
     // "Windowed" shares a radio group with "Fullscreen", so the latter alone
@@ -27,8 +30,16 @@ void save_and_play(Fl_Widget *, void *) {
     cfg.pending_reverb = reverb_button->value() != 0;
 
     // The game is started even when the settings could not be stored: it then
-    // runs with whatever config.ini already holds.
-    cfg.write();
+    // runs with whatever config.ini already holds. The player is told first,
+    // over the dialog they are looking at.
+    std::string why;
+    if (!cfg.write(&why)) {
+        const std::string path = config_file_path();
+        show_message_box("Settings not saved",
+                         "Your choices could not be saved: " + why + "." +
+                             (path.empty() ? "" : "\n\nSettings file: " + path) +
+                             "\n\nThe game starts with the settings it had before.");
+    }
     launch_requested = true;
     window->hide();
 }

@@ -2,18 +2,20 @@
 # "Save and Play!" cut short by SIGKILL at many moments, from before the
 # click is handled until after the new file is in place: config.ini is always
 # either the old file or the complete new one, never empty, mixed or missing.
-# A save killed half-way may leave its temporary beside it (nothing can
-# remove it once the process is gone); that is allowed, nothing else is.
+# A save killed half-way may leave its temporary beside it (a later save
+# removes it once it is clearly abandoned); that is allowed, nothing else is.
 . "$(dirname "$0")/lib.sh"
+make_game "$WORK/Gladmere.exe"
 
 # A hand-edited file with a long line, so that the new file takes several
-# writes and a kill can land between them.
+# writes and a kill can land between them, still well within the size of a
+# file the launcher reads.
 mkdir -p "$SETTINGS"
 {
     printf '# tuned by hand\n[gfx]\nfullscreen = false\nscreen_w=1366\nscreen_h=768\n'
     printf '[audio]\nmusic_volume=0.35\n[input]\njoy_ability2=7\n'
     printf '[miscellaneous]\nversion=2\nlanguage='
-    head -c 4000000 /dev/zero | tr '\0' 'x'
+    head -c 900000 /dev/zero | tr '\0' 'x'
     printf '\n'
 } >"$T/old.ini"
 

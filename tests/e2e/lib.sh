@@ -53,6 +53,19 @@ SCRIPT
     chmod +x "$1"
 }
 
+# A stand-in game for a launcher started with too few descriptors or too
+# small a file-size limit: it lifts both limits it inherits, then records its
+# start.
+make_unlimited_game() { # path
+    cat >"$1" <<SCRIPT
+#!/bin/bash
+ulimit -S -n 1024
+ulimit -S -f unlimited
+echo started >>"$STARTED"
+SCRIPT
+    chmod +x "$1"
+}
+
 start_launcher() { # [arguments for the launcher]
     (cd "$WORK" && exec "$LAUNCHER" "$@" 2>"$T/stderr") &
     launcher_pid=$!
@@ -66,6 +79,17 @@ wait_window() { # title
 }
 
 wait_dialog() { wait_window "Gladmere Launcher"; }
+
+# The launcher's message box of that title: waits for it, keeps a screenshot
+# and presses its OK button with Return, as a player would. WIN is the
+# dialog's window again afterwards.
+answer_box() { # title, screenshot name
+    local dialog=$WIN
+    wait_window "$1" || return 1
+    screenshot "$2"
+    press_key Return
+    WIN=$dialog
+}
 
 press_key() { # key, sent to WIN
     xdotool windowfocus --sync "$WIN" key "$1"

@@ -29,7 +29,7 @@ check "defaults: no temporary left beside the file" test "$(ls -A "$SETTINGS")" 
 unset E2E_MARKER
 kill "$(cat "$T/Gladmere.exe.pid")"
 
-# Only the demo: it is started. Neither: nothing is, and all is well.
+# Only the demo: it is started.
 fresh
 make_game "$WORK/GladmereDemo.exe"
 start_launcher
@@ -38,12 +38,15 @@ wait_launcher
 check "demo only: status 0" test "$STATUS" -eq 0
 check "demo only: the demo started" grep -q "^name=GladmereDemo.exe argv0=./GladmereDemo.exe " "$STARTED"
 
+# Neither: the player is told, and the launcher ends with status 1.
 fresh
 start_launcher
 wait_dialog && click_save_and_play
+check "no game: the player is told" answer_box "Game not started" no-game
 wait_launcher
-check "no game: status 0" test "$STATUS" -eq 0
+check "no game: status 1 (got $STATUS)" test "$STATUS" -eq 1
 check "no game: nothing started" test "$(games_started)" -eq 0
+check "no game: the reason on standard error" grep -q "Game not started: GladmereDemo.exe could not be started: it is neither beside the launcher nor in the folder the launcher was started from ($WORK/GladmereDemo.exe)" "$T/stderr"
 check "no game: the settings were still saved" test -s "$SETTINGS/config.ini"
 
 # Started from elsewhere: the working directory decides which game, and a

@@ -2,6 +2,7 @@
 # The "Mode:" choice on two screens: one whose size the list takes up, one
 # whose size it leaves out. Run with the screen size in XVFB_SCREEN.
 . "$(dirname "$0")/lib.sh"
+make_game "$WORK/Gladmere.exe"
 screen=$(xdpyinfo | awk '/dimensions:/ {print $2}')
 
 if [ "$screen" = 1366x768 ]; then

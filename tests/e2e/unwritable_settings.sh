@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Settings that cannot be stored never keep the player from playing, and a
-# failed save never damages the file already there.
+# failed save never damages the file already there; the player is told.
 . "$(dirname "$0")/lib.sh"
 
 # The settings directory cannot be created: a plain file is in the way.
@@ -9,6 +9,7 @@ make_game "$WORK/Gladmere.exe"
 XDG_CONFIG_HOME="$T/blocker/.config" start_launcher
 check "no directory: the dialog appears" wait_dialog
 click_save_and_play
+check "no directory: the player is told" answer_box "Settings not saved" no-directory
 wait_launcher
 check "no directory: status 0" test "$STATUS" -eq 0
 check "no directory: the game started" test "$(games_started)" -eq 1
@@ -19,17 +20,13 @@ rm -f "$STARTED"
 mkdir -p "$SETTINGS"
 printf '[gfx]\nfullscreen=false\nscreen_w=1366\nscreen_h=768\n' >"$SETTINGS/config.ini"
 cp "$SETTINGS/config.ini" "$T/before.ini"
-# The game lifts the limit again before it records its start.
-cat >"$WORK/Gladmere.exe" <<SCRIPT
-#!/bin/bash
-ulimit -S -f unlimited
-echo started >> "$STARTED"
-SCRIPT
+make_unlimited_game "$WORK/Gladmere.exe"
 (cd "$WORK" && trap '' XFSZ && ulimit -S -f 0 && exec "$LAUNCHER" 2>/dev/null) &
 launcher_pid=$!
 check "full disk: the dialog appears" wait_dialog
 click_fullscreen
 click_save_and_play
+check "full disk: the player is told" answer_box "Settings not saved" full-disk
 wait_launcher
 check "full disk: status 0" test "$STATUS" -eq 0
 check "full disk: the game started" test "$(games_started)" -eq 1

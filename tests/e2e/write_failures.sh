@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Saves that fail while the dialog is open: the settings directory taken
-# away, no file descriptor left, a full file system. Each time the game still
-# starts, the old config.ini is byte-identical and no temporary is left.
+# away, no file descriptor left, a full file system. Each time the player is
+# told, the game still starts, the old config.ini is byte-identical and no
+# temporary is left.
 #
 # The full file system is a small tmpfs; mounting one needs root, and the
 # script then runs in a mount namespace of its own so the mount cannot
@@ -11,14 +12,7 @@ if [ "$(id -u)" -eq 0 ] && [ -z "${E2E_PRIVATE_MOUNTS:-}" ] && unshare -m --prop
 fi
 . "$(dirname "$0")/lib.sh"
 
-# The stand-in game first lifts the descriptor limit that it inherits from a
-# launcher starved of descriptors below.
-cat >"$WORK/Gladmere.exe" <<SCRIPT
-#!/bin/bash
-ulimit -S -n 1024
-echo started >>"$STARTED"
-SCRIPT
-chmod +x "$WORK/Gladmere.exe"
+make_unlimited_game "$WORK/Gladmere.exe"
 printf '# tuned by hand\n[gfx]\nfullscreen=false\nscreen_w=1366\nscreen_h=768\n' >"$T/old.ini"
 
 # Opens the dialog on the old file and changes a setting, so that a save
@@ -31,9 +25,11 @@ open_and_change() { # what
     check "$1: the dialog appears" wait_dialog
     click_fullscreen
 }
-save_and_check() { # what, directory that should hold the old file
+save_and_check() { # what, directory that should hold the old file, reason
     click_save_and_play
+    check "$1: the player is told" answer_box "Settings not saved" "${1// /-}"
     wait_launcher
+    check "$1: the reason on standard error" grep -qF "$3" "$T/stderr"
     check "$1: status 0 (got $STATUS)" test "$STATUS" -eq 0
     check "$1: the game started" test "$(games_started)" -eq 1
     check "$1: the old file is byte-identical" cmp "$T/old.ini" "$2/config.ini"
@@ -43,7 +39,7 @@ save_and_check() { # what, directory that should hold the old file
 # Another program moves the settings directory away before the save.
 open_and_change "directory moved away"
 mv "$SETTINGS" "$T/moved"
-save_and_check "directory moved away" "$T/moved"
+save_and_check "directory moved away" "$T/moved" "the settings folder could not be written to (it does not exist)"
 check "directory moved away: the save did not bring it back" test ! -e "$SETTINGS"
 rm -rf "$T/moved"
 
@@ -58,7 +54,7 @@ if [ -z "${ASAN_OPTIONS:-}" ]; then
         lowest_free=$((lowest_free + 1))
     done
     check "no descriptor left: limit lowered to $lowest_free" prlimit --pid "$launcher_pid" --nofile="$lowest_free":
-    save_and_check "no descriptor left" "$SETTINGS"
+    save_and_check "no descriptor left" "$SETTINGS" "could not be read (too many files are open)"
 else
     echo "SKIPPED: no descriptor left (the sanitizers need descriptors of their own)"
 fi
@@ -70,8 +66,10 @@ if [ -n "${E2E_PRIVATE_MOUNTS:-}" ] && mkdir -p "$SETTINGS" && mount -t tmpfs -o
     cp "$T/filler-source" "$SETTINGS/filler" 2>/dev/null
     check "full file system: it is full" test "$(df --output=avail "$SETTINGS" | tail -n 1)" -eq 0
     click_save_and_play
+    check "full file system: the player is told" answer_box "Settings not saved" full-file-system
     wait_launcher
     check "full file system: status 0 (got $STATUS)" test "$STATUS" -eq 0
+    check "full file system: the reason on standard error" grep -qF "the disk is full" "$T/stderr"
     check "full file system: the game started" test "$(games_started)" -eq 1
     check "full file system: the old file is byte-identical" cmp "$T/old.ini" "$SETTINGS/config.ini"
     check "full file system: no temporary left" test "$(ls -A "$SETTINGS" | tr '\n' ' ')" = "config.ini filler "

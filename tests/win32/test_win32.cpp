@@ -196,19 +196,22 @@ TEST_F(Win32Platform, ReplacePutsTheNewFileInPlaceByteForByte) {
 
             const std::string label =
                 std::string(folder) + (target_exists ? " over a file" : " over none");
-            EXPECT_TRUE(platform_replace_file(utf8(temp).c_str(), utf8(target).c_str())) << label;
+            std::string why;
+            EXPECT_TRUE(platform_replace_file(utf8(temp).c_str(), utf8(target).c_str(), why))
+                << label << ": " << why;
             EXPECT_EQ(slurp(target), new_text) << label;
             EXPECT_FALSE(exists(temp)) << label;
         }
     }
 }
 
-TEST_F(Win32Platform, FailedReplaceLeavesBothFiles) {
+TEST_F(Win32Platform, FailedReplaceLeavesBothFilesAndSaysWhy) {
     const std::wstring target = dir + L"\\config.ini", temp = dir + L"\\config.ini.new";
     write_file(target, "old\r\n");
+    std::string why;
 
     // No new file at all.
-    EXPECT_FALSE(platform_replace_file(utf8(temp).c_str(), utf8(target).c_str()));
+    EXPECT_FALSE(platform_replace_file(utf8(temp).c_str(), utf8(target).c_str(), why));
     EXPECT_EQ(slurp(target), "old\r\n");
 
     // The old file held open by a program that lets nobody delete it, as an
@@ -217,10 +220,51 @@ TEST_F(Win32Platform, FailedReplaceLeavesBothFiles) {
     HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(platform_replace_file(utf8(temp).c_str(), utf8(target).c_str()));
+    why.clear();
+    EXPECT_FALSE(platform_replace_file(utf8(temp).c_str(), utf8(target).c_str(), why));
     CloseHandle(held);
+    EXPECT_FALSE(why.empty());
     EXPECT_EQ(slurp(target), "old\r\n");
     EXPECT_EQ(slurp(temp), "new\r\n");
+
+    // Marked read-only by the player: refused, whoever may write there.
+    ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_FALSE(platform_replace_file(utf8(temp).c_str(), utf8(target).c_str(), why));
+    EXPECT_EQ(why, "it is read-only");
+    SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(slurp(target), "old\r\n");
+}
+
+TEST_F(Win32Platform, ReadingTakesOnlyPlainFilesUpToTheLimit) {
+    const std::wstring folder = dir + L"\\Zoë Łódź 日本";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    write_file(folder + L"\\config.ini", "[gfx]\r\n");
+    write_file(folder + L"\\big.ini", std::string(101, 'x'));
+    const struct {
+        std::wstring path;
+        FileRead result;
+        std::string contents;
+        const char *why; // nullptr: whatever the system says
+    } cases[] = {
+        {folder + L"\\config.ini", FileRead::done, "[gfx]\r\n", ""},
+        {folder + L"\\absent.ini", FileRead::missing, "", ""},
+        {folder + L"\\absent\\config.ini", FileRead::missing, "", ""},
+        {folder, FileRead::failed, "", "it is a folder, not a file"},
+        {folder + L"\\big.ini", FileRead::failed, "", "it is larger than 100 bytes"},
+        {L"\\\\.\\NUL", FileRead::failed, "", nullptr},
+    };
+    for (const auto &c : cases) {
+        std::string contents = "left over", why;
+        EXPECT_EQ(platform_read_file(utf8(c.path).c_str(), 100, contents, why), c.result)
+            << utf8(c.path);
+        if (c.result == FileRead::done) {
+            EXPECT_EQ(contents, c.contents);
+        }
+        if (c.result == FileRead::failed) {
+            EXPECT_EQ(why, c.why ? c.why : why) << utf8(c.path);
+            EXPECT_FALSE(why.empty()) << utf8(c.path);
+        }
+    }
 }
 
 TEST(Win32Resources, IconIsFoundUnderItsNameWithAnImageForEachSize) {
@@ -294,7 +338,8 @@ TEST_F(Win32Platform, StartedGameInheritsEnvironmentAndDirectoryNoHandlesAndIsNo
     SetEnvironmentVariableA("LAUNCHER_TEST_HANDLE", handle_text);
 
     char command_line[1000] = "Gladmere.exe";
-    EXPECT_TRUE(platform_start_program(command_line));
+    std::string why;
+    EXPECT_TRUE(platform_start_program(command_line, why)) << why;
     // Only now may the game go on: had the start waited for it, the game
     // would have given up waiting for this file and said so.
     write_file(L"go", "");
@@ -320,7 +365,8 @@ TEST_F(Win32Platform, LauncherOwnDirectoryIsSearchedBeforeTheWorkingDirectory) {
     write_file(L"go", "");
 
     std::string command_line = utf8(name);
-    EXPECT_TRUE(platform_start_program(&command_line[0]));
+    std::string why;
+    EXPECT_TRUE(platform_start_program(&command_line[0], why)) << why;
     std::string record = wait_for(L"record");
     EXPECT_NE(record.find("exe=" + utf8(beside) + "\n"), std::string::npos) << record;
     // Its image stays locked while it runs; try until it has gone.
@@ -331,15 +377,33 @@ TEST_F(Win32Platform, LauncherOwnDirectoryIsSearchedBeforeTheWorkingDirectory) {
 
     // Not beside the launcher: the working directory's copy runs.
     command_line = utf8(name);
-    EXPECT_TRUE(platform_start_program(&command_line[0]));
+    EXPECT_TRUE(platform_start_program(&command_line[0], why)) << why;
     record = wait_for(L"record");
     EXPECT_NE(record.find("exe=" + utf8(dir) + "\\" + utf8(name) + "\n"), std::string::npos)
         << record;
 }
 
-TEST_F(Win32Platform, MissingProgramIsReportedAndNothingStarts) {
-    char command_line[1000] = "GladmereDemo.exe";
-    EXPECT_FALSE(platform_start_program(command_line));
+TEST_F(Win32Platform, GameThatCannotStartIsReportedWithTheReason) {
+    write_file(L"NotAProgram.exe", "just text\r\n");
+    ASSERT_TRUE(CreateDirectoryW(L"Folder.exe", nullptr));
+    const struct {
+        const char *name;
+        const char *why;
+    } cases[] = {
+        {"GladmereDemo.exe",
+         "it is neither beside the launcher nor in the folder the launcher was started from"},
+        {"NotAProgram.exe", "it is not a program this system can run"},
+        // Windows refuses a folder as access denied, Wine as not found.
+        {"Folder.exe", nullptr},
+    };
+    for (const auto &c : cases) {
+        char command_line[1000];
+        std::snprintf(command_line, sizeof command_line, "%s", c.name);
+        std::string why;
+        EXPECT_FALSE(platform_start_program(command_line, why)) << c.name;
+        EXPECT_EQ(why, c.why ? c.why : why) << c.name;
+        EXPECT_FALSE(why.empty()) << c.name;
+    }
 }
 
 } // namespace

@@ -1,0 +1,330 @@
+// config.ini's bytes: read without hanging or flooding memory, cleaned for
+// Allegro's parser, and replaced safely.
+
+#include "settings/settings_file.h"
+
+#include "platform/platform.h"
+
+#include <allegro5/allegro.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+SettingsFileSnapshot take_settings_snapshot(const std::string &path) {
+    SettingsFileSnapshot snapshot;
+    if (path.empty())
+        return snapshot;
+    switch (platform_read_file(path.c_str(), settings_file_limit, snapshot.bytes, snapshot.why)) {
+    case FileRead::done:
+        snapshot.state = SettingsFileSnapshot::read;
+        break;
+    case FileRead::missing:
+        snapshot.state = SettingsFileSnapshot::absent;
+        break;
+    case FileRead::failed:
+        snapshot.state = SettingsFileSnapshot::unreadable;
+        break;
+    }
+    return snapshot;
+}
+
+// ---------------------------------------------------------------------------
+// Encodings
+
+static void append_utf8(std::string &out, std::uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Text that an editor saved as UTF-16, from the first code unit after its
+// mark, as UTF-8. A lone half of a surrogate pair, or a last odd byte,
+// becomes U+FFFD.
+static std::string utf16_to_utf8(const std::string &bytes, bool big_endian) {
+    const auto unit = [&](std::size_t i) -> std::uint32_t {
+        const std::uint32_t first = static_cast<unsigned char>(bytes[i]);
+        const std::uint32_t second = static_cast<unsigned char>(bytes[i + 1]);
+        return big_endian ? (first << 8 | second) : (second << 8 | first);
+    };
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t i = 2;
+    while (i + 1 < bytes.size()) {
+        std::uint32_t c = unit(i);
+        i += 2;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < bytes.size() && unit(i) >= 0xDC00 &&
+            unit(i) <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unit(i) - 0xDC00);
+            i += 2;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        append_utf8(out, c);
+    }
+    if (i < bytes.size())
+        append_utf8(out, 0xFFFD);
+    return out;
+}
+
+// Allegro reads UTF-8 without a byte-order mark: with one, the first line
+// would not be the section it names. Windows editors put one in front, or
+// save as UTF-16 altogether.
+static std::string as_utf8(const std::string &bytes) {
+    const auto starts_with = [&](const char *mark) {
+        return bytes.compare(0, std::strlen(mark), mark) == 0;
+    };
+    if (starts_with("\xEF\xBB\xBF"))
+        return bytes.substr(3);
+    if (starts_with("\xFF\xFE"))
+        return utf16_to_utf8(bytes, false);
+    if (starts_with("\xFE\xFF"))
+        return utf16_to_utf8(bytes, true);
+    return bytes;
+}
+
+// ---------------------------------------------------------------------------
+// Parsing
+
+// Allegro 5.2 compares section names and keys code point by code point and
+// steps over a code point by its encoded width, which it takes to be 0 for
+// anything above U+10FFFF. Two names that agree up to such a code point (a
+// section header followed by a key in that section, a section or key given
+// twice) therefore make its loader spin for ever. Its decoder yields such a
+// code point only from a lead byte F4 followed by 90-BF (it rejects F5 and
+// up). That is never valid UTF-8, so it is swapped for U+FFFD together with
+// the trail bytes that belong to it; the rest of the file reads as usual.
+//
+// The loader also reads a line in pieces of 127 bytes and keeps each piece
+// only up to a NUL byte, which can join an F4 to a 90-BF that lay further on
+// in the file. So a NUL byte ends its line here, as it already does in any
+// line shorter than a piece, and the loader never sees one.
+static std::string defuse_oversized_code_points(const std::string &text) {
+    std::string out;
+    out.reserve(text.size());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const unsigned char next = i + 1 < n ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (lead == 0) {
+            while (i < n && text[i] != '\n')
+                ++i;
+        } else if (lead == 0xF4 && next >= 0x90 && next <= 0xBF) {
+            out += "\xEF\xBF\xBD";
+            i += 2;
+            for (int trail = 0; trail < 2 && i < n; ++trail, ++i) {
+                const unsigned char c = static_cast<unsigned char>(text[i]);
+                if (c < 0x80 || c > 0xBF)
+                    break;
+            }
+        } else {
+            out += text[i];
+            ++i;
+        }
+    }
+    return out;
+}
+
+// The text is handed to Allegro's parser through its core file interface:
+// Allegro's memory files live in an add-on library that every start of the
+// launcher would load for this one use.
+namespace {
+
+struct TextInMemory {
+    const std::string *text;
+    std::size_t position;
+    bool read_past_end;
+};
+
+TextInMemory &text_of(ALLEGRO_FILE *file) {
+    return *static_cast<TextInMemory *>(al_get_file_userdata(file));
+}
+
+bool text_close(ALLEGRO_FILE *) { return true; }
+
+size_t text_read(ALLEGRO_FILE *file, void *buffer, size_t size) {
+    TextInMemory &t = text_of(file);
+    const size_t n = std::min(size, t.text->size() - t.position);
+    std::memcpy(buffer, t.text->data() + t.position, n);
+    t.position += n;
+    if (n < size)
+        t.read_past_end = true;
+    return n;
+}
+
+size_t text_write(ALLEGRO_FILE *, const void *, size_t) { return 0; }
+
+bool text_flush(ALLEGRO_FILE *) { return true; }
+
+int64_t text_tell(ALLEGRO_FILE *file) { return static_cast<int64_t>(text_of(file).position); }
+
+bool text_seek(ALLEGRO_FILE *file, int64_t offset, int whence) {
+    TextInMemory &t = text_of(file);
+    const int64_t size = static_cast<int64_t>(t.text->size());
+    const int64_t base = whence == ALLEGRO_SEEK_CUR   ? static_cast<int64_t>(t.position)
+                         : whence == ALLEGRO_SEEK_END ? size
+                                                      : 0;
+    if (offset < -base || offset > size - base)
+        return false;
+    t.position = static_cast<std::size_t>(base + offset);
+    t.read_past_end = false;
+    return true;
+}
+
+bool text_eof(ALLEGRO_FILE *file) { return text_of(file).read_past_end; }
+
+int text_error(ALLEGRO_FILE *) { return 0; }
+
+const char *text_error_message(ALLEGRO_FILE *) { return ""; }
+
+void text_clear_error(ALLEGRO_FILE *file) { text_of(file).read_past_end = false; }
+
+off_t text_size(ALLEGRO_FILE *file) { return static_cast<off_t>(text_of(file).text->size()); }
+
+const ALLEGRO_FILE_INTERFACE text_in_memory = {
+    nullptr, // never opened by name
+    text_close, text_read, text_write, text_flush,         text_tell,
+    text_seek,  text_eof,  text_error, text_error_message, text_clear_error,
+    nullptr, // Allegro's own push-back buffer serves al_fungetc
+    text_size,
+};
+
+} // namespace
+
+ALLEGRO_CONFIG *parse_settings(const std::string &bytes) {
+    std::string text = defuse_oversized_code_points(as_utf8(bytes));
+    TextInMemory memory_text{&text, 0, false};
+    ALLEGRO_FILE *memory = al_create_file_handle(&text_in_memory, &memory_text);
+    if (!memory)
+        return nullptr;
+    ALLEGRO_CONFIG *config = al_load_config_file_f(memory);
+    al_fclose(memory);
+    return config;
+}
+
+// ---------------------------------------------------------------------------
+// Replacing
+
+// A name beside target that no other save, in this run or a launcher running
+// at the same moment, picks as well: the clock, a counter and an address that
+// differs between processes.
+static std::string temporary_name_for(const std::string &target) {
+    static unsigned long long saves = 0;
+    const unsigned long long now = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    const unsigned long long here =
+        static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(&saves));
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".%llx.%llx.%llx.tmp", now, here & 0xFFFFFFFFull, ++saves);
+    return target + suffix;
+}
+
+// A save killed between creating its temporary and renaming it leaves the
+// temporary behind. A save writes a few hundred bytes and renames them within
+// milliseconds, even to a slow network folder, so a temporary untouched for
+// an hour belongs to no save in progress. Should one ever still be in use (a
+// launcher suspended mid-save for longer), only that save fails, and says
+// so: the old file is never at risk.
+constexpr std::chrono::hours abandoned_after(1);
+
+// True for the names temporary_name_for gives: target's name, three groups
+// of hexadecimal digits and ".tmp", each after a dot.
+static bool is_temporary_of(const std::string &name, const std::string &target_name) {
+    const std::string suffix = ".tmp";
+    if (name.size() <= target_name.size() + suffix.size() ||
+        name.compare(0, target_name.size(), target_name) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    const std::string middle = name.substr(target_name.size(), name.size() - target_name.size() -
+                                                                   suffix.size()); // ".a.b.c"
+    int groups = 0;
+    for (std::size_t i = 0; i < middle.size();) {
+        if (middle[i] != '.')
+            return false;
+        const std::size_t start = ++i;
+        while (i < middle.size() && std::isxdigit(static_cast<unsigned char>(middle[i])))
+            ++i;
+        if (i == start)
+            return false;
+        ++groups;
+    }
+    return groups == 3;
+}
+
+static void remove_abandoned_temporaries(const std::string &target) {
+    namespace fs = std::filesystem;
+    const fs::path target_path = fs::u8path(target);
+    const std::string target_name = target_path.filename().u8string();
+    const fs::path folder = target_path.has_parent_path() ? target_path.parent_path() : ".";
+    const auto now = fs::file_time_type::clock::now();
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::error_code ignored;
+        // Only plain files: a folder or link of that name is no temporary of
+        // ours.
+        if (!is_temporary_of(entry->path().filename().u8string(), target_name) ||
+            entry->symlink_status(ignored).type() != fs::file_type::regular)
+            continue;
+        const auto modified = entry->last_write_time(ignored);
+        if (!ignored && now - modified > abandoned_after)
+            fs::remove(entry->path(), ignored);
+    }
+}
+
+// Allegro's copy of errno after a call that failed; an error with no number
+// counts as the disk's.
+static std::string allegro_failure() {
+    const int error = al_get_errno();
+    return platform_errno_text(error != 0 ? error : EIO);
+}
+
+bool save_settings(const ALLEGRO_CONFIG *config, const std::string &path, std::string &why) {
+    const std::string target = platform_resolve_links(path.c_str());
+    remove_abandoned_temporaries(target);
+
+    // Written beside the file and then put in its place, so that a failure
+    // part-way leaves the old file as it was rather than a truncated one.
+    const std::string temporary = temporary_name_for(target);
+    al_set_errno(0);
+    ALLEGRO_FILE *file = al_fopen(temporary.c_str(), "w");
+    if (!file) {
+        why = "the settings folder could not be written to (" + allegro_failure() + ")";
+        return false;
+    }
+    // The stream buffers, so a full disk may only show when it is closed.
+    bool written = al_save_config_file_f(file, config);
+    if (!written)
+        why = "the new settings could not be written (" + allegro_failure() + ")";
+    al_set_errno(0);
+    if (!al_fclose(file) && written) {
+        why = "the new settings could not be written (" + allegro_failure() + ")";
+        written = false;
+    }
+    std::string replace_failure;
+    if (written && platform_replace_file(temporary.c_str(), target.c_str(), replace_failure))
+        return true;
+    if (written)
+        why = "the settings file could not be replaced (" + replace_failure + ")";
+    al_remove_filename(temporary.c_str());
+    return false;
+}

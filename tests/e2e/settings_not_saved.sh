@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Saves that cannot be done: the player is told why in a box titled
+# "Settings not saved", the file stays exactly as it was, and after the box
+# the game starts as usual.
+. "$(dirname "$0")/lib.sh"
+
+make_unlimited_game "$WORK/Gladmere.exe"
+
+# The player changes a setting, saves and answers the box.
+change_save_and_answer() { # what, reason
+    click_fullscreen
+    click_save_and_play
+    check "$1: the player is told" answer_box "Settings not saved" "${1// /-}"
+    wait_launcher
+    check "$1: status 0 (got $STATUS)" test "$STATUS" -eq 0
+    check "$1: the game started after the box" test "$(games_started)" -eq 1
+    check "$1: the reason on standard error" grep -qF "Your choices could not be saved: $2." "$T/stderr"
+}
+
+# A config.ini the player has made read-only is not replaced.
+mkdir -p "$SETTINGS"
+printf '[gfx]\nfullscreen=false\nscreen_w=1366\nscreen_h=768\n' >"$SETTINGS/config.ini"
+chmod 0444 "$SETTINGS/config.ini"
+cp -p "$SETTINGS/config.ini" "$T/before.ini"
+start_launcher
+check "read-only: the dialog appears" wait_dialog
+change_save_and_answer "read-only" "the settings file could not be replaced (it is read-only)"
+check "read-only: the file is byte-identical" cmp "$T/before.ini" "$SETTINGS/config.ini"
+check "read-only: and still read-only" test "$(stat -c %a "$SETTINGS/config.ini")" = 444
+check "read-only: no temporary left" test "$(ls -A "$SETTINGS")" = config.ini
+
+# Too few descriptors for Allegro to start: one for the toolkit's connection
+# to the display and one more. The dialog shows the defaults, and with no
+# settings folder known nothing is written anywhere.
+rm -rf "$HOME" "$STARTED"
+mkdir -p "$HOME"
+(
+    cd "$WORK" || exit 1
+    lowest_free=0
+    while [ -e "/proc/$BASHPID/fd/$lowest_free" ]; do
+        lowest_free=$((lowest_free + 1))
+    done
+    exec prlimit --nofile=$((lowest_free + 2)):1024 "$LAUNCHER" 2>"$T/stderr"
+) &
+launcher_pid=$!
+check "no Allegro: the dialog appears" wait_dialog
+check "no Allegro: it did not start" test ! -e "$XDG_CONFIG_HOME"
+check "no Allegro: the defaults show" fullscreen_set
+change_save_and_answer "no Allegro" "the launcher could not find your settings folder, because the game library did not start"
+check "no Allegro: nothing was written" test -z "$(find "$HOME" -path "$HOME/.fltk" -prune -o -type f -print)"
+finish
