@@ -6,6 +6,7 @@
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
+#include <FL/x.H>
 
 #include <cerrno>
 #include <cstdarg>
@@ -94,6 +95,17 @@ void platform_set_window_icon(Fl_Window *window) {
     Fl_RGB_Image image(gladmere_icon_rgba, gladmere_icon_width, gladmere_icon_height, 4);
     window->icon(&image); // the window keeps its own copy
 }
+
+void platform_connect_toolkit() {
+    // Allegro starts a thread of its own; from then on the C library locks
+    // around each getc(), and Xlib reads its half-megabyte compose table one
+    // getc() at a time when the toolkit connects, which then takes several
+    // milliseconds longer.
+    fl_open_display();
+}
+
+// X has no scaling of its own to keep.
+void platform_keep_system_scaling() {}
 
 static void error_box(const char *format, ...) {
     char text[4096];

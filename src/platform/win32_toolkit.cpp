@@ -13,6 +13,10 @@ void platform_set_window_icon(Fl_Window *window) {
     window->icon(launcher_icon());
 }
 
+// The toolkit has no server to connect to here: its window class is
+// registered when the dialog is first shown.
+void platform_connect_toolkit() {}
+
 // The toolkit's own error handler already shows a message box titled
 // "Error" on Windows.
 void platform_install_error_box() {}
