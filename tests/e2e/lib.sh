@@ -59,9 +59,22 @@ start_launcher() { # [arguments for the launcher]
 }
 
 # Waits until a visible window of that exact title is mapped; sets WIN.
+# Without one, the screen as it was is kept.
 wait_window() { # title
-    WIN=$(timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-    [ -n "$WIN" ] || { echo "no window titled '$1' appeared" >&2; return 1; }
+    local deadline=$((SECONDS + 20))
+    WIN=
+    while [ -z "$WIN" ] && [ "$SECONDS" -lt "$deadline" ]; do
+        # xdotool gives up at an X error, as when a window it looks at is
+        # destroyed meanwhile (Wine makes and drops a few as it starts).
+        WIN=$(timeout $((deadline - SECONDS)) xdotool search --sync --onlyvisible --name "^$1\$" \
+            2>/dev/null | head -n 1)
+        [ -n "$WIN" ] || sleep 0.1
+    done
+    if [ -z "$WIN" ]; then
+        echo "no window titled '$1' appeared" >&2
+        screenshot_screen "no-window-$(date +%s)"
+        return 1
+    fi
     sleep 0.3 # its first drawing
 }
 

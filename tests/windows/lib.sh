@@ -10,10 +10,15 @@
 . "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
 
 # A prefix of this test's own, so that its Wine server and desktop belong to
-# this test's display: a copy of the run's prefix, its files hard links
-# (Wine replaces the files it changes, never rewrites them in place).
-export WINEPREFIX="$T/wine"
-cp -al "$WINE_TEMPLATE" "$WINEPREFIX"
+# this test's display: a copy of the run's prefix beside it. The system's
+# program files are hard links to the run's, which nothing writes; every
+# other file is a copy of its own, since Wine writes a file that has other
+# links in place (the registry, for one), which would reach every copy.
+WINEPREFIX=$(mktemp -d "$WINE_TEMPLATE.XXXXXX")
+export WINEPREFIX
+cp -al "$WINE_TEMPLATE/." "$WINEPREFIX/"
+find "$WINEPREFIX" -type f ! \( -name '*.dll' -o -name '*.exe' -o -name '*.sys' -o -name '*.drv' \
+    -o -name '*.nls' \) -exec sh -c 'for f; do cp -p "$f" "$f.own" && mv -f "$f.own" "$f"; done' copy {} +
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # Unix file names in UTF-8; Windows' own code page stays a Western one.
 export LC_ALL=C.UTF-8
@@ -22,7 +27,7 @@ e2e_cleanup() {
     [ -n "$launcher_pid" ] && kill "$launcher_pid" 2>/dev/null
     "$WINESERVER" -k 2>/dev/null
     "$WINESERVER" -w 2>/dev/null
-    rm -rf "$T"
+    rm -rf "$T" "$WINEPREFIX"
 }
 
 # The Wine user's folders, as Unix paths.
@@ -33,7 +38,7 @@ SETTINGS="$APPDATA_DIR/Tallowick/Gladmere"
 # Windows' name for a Unix path.
 windows_path() { "$WINE" winepath -w "$1" 2>/dev/null; }
 
-# The server stays up between the launcher's runs, and its desktop is
+# The server stays up between the launcher's runs, and its services are
 # started now: the first dialog then shows as quickly as the later ones.
 "$WINESERVER" -p
 "$WINE" cmd /c exit 2>/dev/null
