@@ -5,20 +5,28 @@ SHELL := /bin/bash
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # `make fuzz` runs this long; `make test` runs a short smoke of the fuzzer.
 FUZZ_SECONDS ?= 300
 FUZZ_SMOKE_SECONDS ?= 20
 
-.PHONY: all deps configure build run test test-sanitized fuzz bench package lint format clean
+.PHONY: all deps configure build run test test-sanitized fuzz bench package lint format clean \
+	windows windows-package
 
 all: build
 
 deps:
 	@scripts/install-deps
 
+# WINDOWS_SOURCES names the folder with the source archives of FLTK and
+# Allegro (README, "Windows"). With it, `make test` also builds the launcher
+# for Windows and drives it under Wine; without it those tests are left out.
+WINDOWS_TESTS = $(if $(WINDOWS_SOURCES),$(abspath $(WINDOWS_BUILD)))
+
 configure: deps
-	@cmake -S . -B $(BUILD) -DBUILD_TESTING=ON >/dev/null
+	@cmake -S . -B $(BUILD) -DBUILD_TESTING=ON -DLAUNCHER_WINDOWS_BUILD=$(WINDOWS_TESTS) \
+	  -DLAUNCHER_WINDOWS_SOURCES=$(if $(WINDOWS_SOURCES),$(abspath $(WINDOWS_SOURCES))) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -33,7 +41,9 @@ run:
 
 # The ordinary build's tests, then the unit and in-process tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzz run.
-test: build
+test: build $(if $(WINDOWS_SOURCES),windows)
+	@[ -n "$(WINDOWS_SOURCES)" ] || echo "test: the Windows launcher's tests under Wine are skipped:" \
+	  "WINDOWS_SOURCES, the folder with the FLTK and Allegro source archives, is not set"
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-sanitized
 	@FUZZ_BUILD=$(FUZZ_BUILD) scripts/fuzz $(FUZZ_SMOKE_SECONDS)
@@ -56,6 +66,19 @@ bench: build
 	  --bare $(BUILD)/bench/bare-dialog --allegro $(BUILD)/bench/allegro-dialog \
 	  --game $(BUILD)/bench/bench-game $(BENCH_ARGS)
 
+# The launcher for Windows: one executable, cross-built with mingw-w64
+# against FLTK and Allegro built from $(WINDOWS_SOURCES) (once: they are kept
+# in a cache outside the clone).
+windows: deps
+	@prefix=$$(scripts/windows-libraries) && \
+	  cmake -S . -B $(WINDOWS_BUILD) --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	    -DCMAKE_FIND_ROOT_PATH="$$prefix" -DCMAKE_PREFIX_PATH="$$prefix" -DLAUNCHER_STATIC=ON >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The executable with a read-me for players and the libraries' licences.
+windows-package: windows
+	@scripts/windows-package $(WINDOWS_BUILD)
+
 package: build
 	@cd $(BUILD) && cpack -G DEB -B package
 	@ls $(BUILD)/package/*.deb
@@ -74,4 +97,4 @@ format:
 	@clang-format -i $(shell git ls-files '*.cpp' '*.h' '*.c')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

@@ -3,11 +3,10 @@
 // cost is Allegro's own.
 
 #include "dialog_floor.h"
+#include "platform/platform.h"
 #include "ui/window.h"
 
 #include <allegro5/allegro.h>
-
-#include <FL/x.H>
 
 #include <cstdlib>
 
@@ -17,7 +16,7 @@ int main(int argc, char **argv) {
     // As the launcher does: the toolkit connects before Allegro's thread
     // exists (see main.cpp).
     if (argc <= 1)
-        fl_open_display();
+        platform_connect_toolkit();
 
     al_install_system(ALLEGRO_VERSION_INT, atexit);
     al_set_org_name("Tallowick");

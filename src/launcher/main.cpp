@@ -10,7 +10,6 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
-#include <FL/x.H>
 
 #include <cstdlib>
 
@@ -21,14 +20,15 @@ int main(int argc, char **argv) {
     Fl_Double_Window *dialog = make_window();
     platform_set_window_icon(dialog);
 
-    // Connect the toolkit to the X server now, while this is the only thread.
-    // Allegro starts a thread of its own; from then on the C library locks
-    // around each getc(), and Xlib reads its half-megabyte compose table one
-    // getc() at a time when the toolkit connects, which then takes several
-    // milliseconds longer. With arguments, connecting is left to show(), which
-    // must read the toolkit's switches (-display among them) before it.
+    // On X the toolkit connects now, while this is the only thread (why: in
+    // posix.cpp). With arguments, connecting is left to show(), which must
+    // read the toolkit's switches (-display among them) before it.
     if (argc <= 1)
-        fl_open_display();
+        platform_connect_toolkit();
+
+    // Before Allegro starts, whose start-up would have the system leave the
+    // dialog unscaled on enlarged screens.
+    platform_keep_system_scaling();
 
     // Allegro serves only for paths, display modes and the settings file;
     // without it the dialog still works, with the default settings.

@@ -34,6 +34,16 @@ bool platform_start_program(char *command_line, std::string &why);
 // first shown. Without an icon the window keeps the system's default one.
 void platform_set_window_icon(Fl_Window *window);
 
+// Connects the toolkit to the display server at once where that is worth
+// doing before Allegro starts its thread; elsewhere it does nothing.
+void platform_connect_toolkit();
+
+// The toolkit draws the dialog at a fixed size in pixels, so on a screen set
+// to enlarge everything (150 %, 200 %) the system must do the enlarging.
+// Allegro's start-up tells the system the opposite, that the program scales
+// itself; called before it, this keeps the system's scaling.
+void platform_keep_system_scaling();
+
 // Makes the toolkit's error messages reach the player as a box titled
 // "Error" where the toolkit would otherwise only print them.
 void platform_install_error_box();

@@ -7,6 +7,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Window.H>
+#include <FL/x.H>
 
 #include <algorithm>
 #include <cerrno>
@@ -137,6 +138,17 @@ void platform_set_window_icon(Fl_Window *window) {
     }
     window->icons(pointers.data(), static_cast<int>(pointers.size())); // the window keeps copies
 }
+
+void platform_connect_toolkit() {
+    // Allegro starts a thread of its own; from then on the C library locks
+    // around each getc(), and Xlib reads its half-megabyte compose table one
+    // getc() at a time when the toolkit connects, which then takes several
+    // milliseconds longer.
+    fl_open_display();
+}
+
+// X has no scaling of its own to keep.
+void platform_keep_system_scaling() {}
 
 static void error_box(const char *format, ...) {
     char text[4096];

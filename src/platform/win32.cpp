@@ -155,6 +155,39 @@ bool platform_start_program(char *command_line, std::string &why) {
     return true;
 }
 
+// A function of a system library that older systems lack, or null.
+template <typename Function> static Function system_function(HMODULE library, const char *name) {
+    // Through a plain function pointer, which the compiler lets stand for
+    // any other kind.
+    return library ? reinterpret_cast<Function>(
+                         reinterpret_cast<void (*)()>(GetProcAddress(library, name)))
+                   : nullptr;
+}
+
+void platform_keep_system_scaling() {
+    // Allegro declares the process aware of the screen's scale, per monitor
+    // where it can, which would leave the dialog at its size in pixels. The
+    // manifest (res/launcher.manifest) already declares it unaware, which
+    // makes Allegro's later declaration fail on the systems that hold a
+    // process to its manifest; the same declaration made here, before
+    // Allegro's, does so where the manifest alone might not. Whichever comes
+    // second is refused, which is the point.
+    using SetContext = BOOL(WINAPI *)(DPI_AWARENESS_CONTEXT);
+    if (auto set_context = system_function<SetContext>(GetModuleHandleW(L"user32.dll"),
+                                                       "SetProcessDpiAwarenessContext")) {
+        set_context(DPI_AWARENESS_CONTEXT_UNAWARE); // Windows 10 1703 and later
+        return;
+    }
+    // Windows 8.1, and 10 before 1703. Before 8.1 no call can declare a
+    // process unaware: there the manifest is all there is.
+    HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    using SetAwareness = HRESULT(WINAPI *)(int);
+    if (auto set_awareness = system_function<SetAwareness>(shcore, "SetProcessDpiAwareness"))
+        set_awareness(0); // PROCESS_DPI_UNAWARE
+    if (shcore)
+        FreeLibrary(shcore);
+}
+
 HICON launcher_icon() { return LoadIconA(GetModuleHandleA(nullptr), "IDI_ICON"); }
 
 HICON launcher_small_icon() {

@@ -9,9 +9,20 @@
 
 void platform_set_window_icon(Fl_Window *window) {
     // The task bar and Alt+Tab take the big icon, the title bar the small
-    // one; a null handle leaves the system's default application icon.
-    window->icons(launcher_icon(), launcher_small_icon());
+    // one, each drawn for its size. A pair given to this window alone would
+    // not survive: when the toolkit (1.3.8) registers the window class for
+    // its first window, it finds no single icon and puts the system's
+    // default in, discarding the pair. So the class gets the big icon, and
+    // the pair goes in as what every window of the launcher is given once
+    // it exists (its message boxes too). A null handle leaves the system's
+    // default application icon.
+    Fl_Window::default_icons(launcher_icon(), launcher_small_icon());
+    window->icon(launcher_icon());
 }
+
+// The toolkit has no server to connect to here: its window class is
+// registered when the dialog is first shown.
+void platform_connect_toolkit() {}
 
 // The toolkit's own error handler already shows a message box titled
 // "Error" on Windows.

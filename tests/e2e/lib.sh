@@ -72,9 +72,22 @@ start_launcher() { # [arguments for the launcher]
 }
 
 # Waits until a visible window of that exact title is mapped; sets WIN.
+# Without one, the screen as it was is kept.
 wait_window() { # title
-    WIN=$(timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-    [ -n "$WIN" ] || { echo "no window titled '$1' appeared" >&2; return 1; }
+    local deadline=$((SECONDS + 20))
+    WIN=
+    while [ -z "$WIN" ] && [ "$SECONDS" -lt "$deadline" ]; do
+        # xdotool gives up at an X error, as when a window it looks at is
+        # destroyed meanwhile (Wine makes and drops a few as it starts).
+        WIN=$(timeout $((deadline - SECONDS)) xdotool search --sync --onlyvisible --name "^$1\$" \
+            2>/dev/null | head -n 1)
+        [ -n "$WIN" ] || sleep 0.1
+    done
+    if [ -z "$WIN" ]; then
+        echo "no window titled '$1' appeared" >&2
+        screenshot_screen "no-window-$(date +%s)"
+        return 1
+    fi
     sleep 0.3 # its first drawing
 }
 
@@ -161,6 +174,56 @@ opengl_set() { indicator_set 20 70; }
 linear_filter_set() { indicator_set 20 90; }
 reverb_set() { indicator_set 205 35; }
 not() { ! "$@"; }
+
+# The dialog's size and look as drawn, with the defaults of a fresh account.
+check_fresh_dialog() {
+    local geometry
+    geometry=$(xwininfo -id "$WIN" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+    check "the dialog is 330 x 192 (got $geometry)" test "$geometry" = 330x192
+    check "dark grey background (got $(pixel 3 3))" test "$(pixel 3 3)" = "85 85 85"
+    check "the button is blue" at_least "$(count_colour 200 158 120 25 0 0 255)" 1500
+    check "the Display label is yellow" at_least "$(count_colour 10 0 90 25 255 255 0)" 10
+    check "the Audio label is yellow" at_least "$(count_colour 200 0 60 25 255 255 0)" 10
+    check "the switch labels are white" at_least "$(count_colour 35 35 80 15 255 255 255)" 20
+    # The defaults: fullscreen, linear filtering and reverb on, OpenGL off.
+    check "Fullscreen is set" fullscreen_set
+    check "Windowed is clear" not windowed_set
+    check "OpenGL is clear" not opengl_set
+    check "Linear Filter is set" linear_filter_set
+    check "Reverb is set" reverb_set
+}
+
+# Escape and the window manager's close request (a close box's click) each
+# end the launcher with status 0, writing nothing and starting nothing.
+check_ways_out_change_nothing() {
+    local way
+    for way in escape close-request; do
+        start_launcher
+        check "$way: the dialog appears" wait_dialog
+        if [ "$way" = escape ]; then
+            press_key Escape
+        else
+            "$XPROBE" close "$WIN"
+        fi
+        wait_launcher
+        check "$way: status 0 (got $STATUS)" test "$STATUS" -eq 0
+        check "$way: no config.ini written" test ! -e "$SETTINGS/config.ini"
+        check "$way: nothing else in the settings directory" test -z "$(ls -A "$SETTINGS")"
+        check "$way: no game started" no_game_started
+    done
+}
+
+# A game started by mistake has had time to record itself.
+no_game_started() {
+    sleep 0.3
+    [ ! -e "$STARTED" ]
+}
+
+# Every line of the file ends in CR LF, as Windows writes text, and there
+# is at least one.
+crlf_only() { # file
+    [ -s "$1" ] && ! grep -q $'[^\r]$' "$1" && ! grep -q '^$' "$1"
+}
 
 # The game scripts write one line each; a game started by mistake has had
 # time to do so after this.

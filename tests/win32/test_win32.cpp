@@ -319,6 +319,36 @@ TEST(Win32Resources, IconIsFoundUnderItsNameWithAnImageForEachSize) {
     DeleteObject(info.hbmMask);
 }
 
+TEST(Win32Resources, ManifestLeavesScalingToTheSystemAndNamesTheSupportedVersions) {
+    // The settings as the system's loader took them from this program's
+    // manifest, which is the launcher's.
+    auto setting = [](const wchar_t *space, const wchar_t *name) {
+        wchar_t value[64] = L"";
+        SIZE_T written = 0;
+        return QueryActCtxSettingsW(0, nullptr, space, name, value, 64, &written)
+                   ? utf8(value)
+                   : std::string("(none)");
+    };
+    EXPECT_EQ(setting(L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware"),
+              "false");
+    EXPECT_EQ(setting(L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness"),
+              "unaware");
+
+    // Vista, 7, 8, 8.1 and 10/11, in the manifest as embedded.
+    HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+    ASSERT_NE(found, nullptr);
+    const std::string manifest(
+        static_cast<const char *>(LockResource(LoadResource(nullptr, found))),
+        SizeofResource(nullptr, found));
+    for (const char *id :
+         {"e2011457-1546-43c5-a5fe-008deee3d3f0", "35138b9a-5d96-4fbd-8e2d-a2440225f93a",
+          "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38", "1f676c76-80e1-4239-95bb-83d0f6d0da78",
+          "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"})
+        EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"{") + id + "}\"/>"),
+                  std::string::npos)
+            << id;
+}
+
 // The stand-in game, built beside this program.
 std::wstring recorder() { return own_directory() + L"recorder.exe"; }
 

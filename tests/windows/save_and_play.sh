@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# "Save and Play!" on Windows: in a fresh profile the folders are made and
+# config.ini holds the defaults with CR LF line ends; the game the working
+# directory holds is started in that directory with the launcher's
+# environment, and the launcher does not wait for it.
+. "$(dirname "$0")/lib.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(windows_path "$WORK")
+sed 's/$/\r/' "$here/../defaults.ini" >"$T/defaults-crlf.ini"
+
+check "a fresh profile: no Tallowick folder yet" test ! -e "$APPDATA_DIR/Tallowick"
+make_game "$WORK/Gladmere.exe"
+make_game "$WORK/GladmereDemo.exe"
+export LAUNCHER_TEST_MARKER=from-launcher
+start_launcher
+check "defaults: the dialog appears" wait_dialog
+click_save_and_play
+wait_launcher
+unset LAUNCHER_TEST_MARKER
+check "defaults: status 0 (got $STATUS)" test "$STATUS" -eq 0
+# Only now may the game go on: had the launcher waited for it, it would
+# have given up waiting and said so in its record.
+let_games_go
+record=$(game_record)
+check "defaults: config.ini holds the defaults, every line ended by CR LF" \
+    cmp "$T/defaults-crlf.ini" "$SETTINGS/config.ini"
+check "defaults: nothing else in the settings folder" test "$(ls -A "$SETTINGS")" = config.ini
+check "defaults: the full game from the working directory started ($record)" \
+    grep -qxF "exe=$work\\Gladmere.exe" <<<"$record"
+check "defaults: in the launcher's working directory" grep -qxF "cwd=$work" <<<"$record"
+check "defaults: with the launcher's environment" grep -qx "marker=from-launcher" <<<"$record"
+check "defaults: without arguments" grep -qx "args=0" <<<"$record"
+check "defaults: the launcher did not wait for it" grep -qx "waited=no" <<<"$record"
+
+# Only the demo there: it is the one started.
+rm -f "$WORK"/*
+make_game "$WORK/GladmereDemo.exe"
+let_games_go
+start_launcher
+wait_dialog && click_save_and_play
+wait_launcher
+check "demo only: status 0 (got $STATUS)" test "$STATUS" -eq 0
+record=$(game_record)
+check "demo only: the demo started ($record)" grep -qxF "exe=$work\\GladmereDemo.exe" <<<"$record"
+
+# Neither there: the player is told, and the launcher ends with status 1.
+rm -f "$WORK"/*
+start_launcher
+wait_dialog && click_save_and_play
+check "no game: the player is told" answer_box "Game not started" no-game
+wait_launcher
+check "no game: status 1 (got $STATUS)" test "$STATUS" -eq 1
+check "no game: nothing started" no_game_started
+finish
