@@ -70,7 +70,7 @@ for i in $(seq 0 $((steps - 1))); do
     open_and_change || continue
     click_save_and_play &
     clicker=$!
-    sleep "$(printf '0.%03d' "$delay_ms")"
+    sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
     kill -9 "$launcher_pid" 2>/dev/null
     wait "$clicker"
     wait_launcher
