@@ -118,7 +118,6 @@ bool platform_start_program(char *command_line, std::string &why) {
     // With no application name the system takes the program from the command
     // line and looks for it first beside the launcher, then in the current
     // directory. The game inherits our environment and working directory.
-    const std::string name = command_line;
     STARTUPINFOA startup;
     ZeroMemory(&startup, sizeof startup);
     startup.cb = sizeof startup;
