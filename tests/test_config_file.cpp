@@ -414,6 +414,97 @@ TEST_F(ConfigFile, WindowsLineEndsReadLikeUnixOnes) {
     EXPECT_NE(from_unix, defaults_file);
 }
 
+// Text (UTF-8) as an editor saves it in UTF-16 or UTF-32 (unit_size 2 or
+// 4), with or without the byte-order mark. Only what the tests use is
+// converted (up to 4 bytes a character).
+static std::string encoded(const std::string &utf8, int unit_size, bool big_endian,
+                           bool with_mark = true) {
+    std::string out;
+    auto unit = [&](unsigned u) {
+        for (int k = 0; k < unit_size; ++k) {
+            const int shift = 8 * (big_endian ? unit_size - 1 - k : k);
+            out += static_cast<char>((u >> shift) & 0xFF);
+        }
+    };
+    if (with_mark)
+        unit(0xFEFF);
+    for (std::size_t i = 0; i < utf8.size();) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        unsigned code = length == 1 ? c : c & (0x3F >> (length - 1));
+        for (int k = 1; k < length; ++k)
+            code = code << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += length;
+        if (code >= 0x10000 && unit_size == 2) {
+            unit(0xD800 + ((code - 0x10000) >> 10));
+            unit(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            unit(code);
+        }
+    }
+    return out;
+}
+
+static std::string utf16(const std::string &utf8, bool big_endian) {
+    return encoded(utf8, 2, big_endian);
+}
+
+// Files saved by editors in every form they come in read as the same
+// settings, and a save writes the same plain UTF-8 for each. A stray NUL in
+// an ordinary file still ends only its own line.
+TEST_F(ConfigFile, EveryEncodingAndLineEndReadsTheSameSettings) {
+    const std::string text = "[gfx]\nscreen_w=800\nfullscreen=false\n"
+                             "[audio]\nreverb=false\n[input]\nkey_left=1\n"
+                             "[miscellaneous]\nversion=2\nlanguage=Français 日本 𝄞\n";
+    const auto line_ends = [](const std::string &t, const std::string &end) {
+        std::string out;
+        for (char ch : t)
+            out += ch == '\n' ? end : std::string(1, ch);
+        return out;
+    };
+    const std::string cr = line_ends(text, "\r");
+    const std::string crlf = line_ends(text, "\r\n");
+    // A file whose first line end lost its LF.
+    std::string mixed = crlf;
+    mixed.replace(0, 7, "[gfx]\r");
+    std::string stray_nul = text;
+    stray_nul.insert(stray_nul.find("\nfullscreen"), std::string("\0junk", 5));
+    const struct {
+        const char *name;
+        std::string bytes;
+    } cases[] = {
+        {"UTF-8, CR line ends (old Mac OS)", cr},
+        {"UTF-8 with a mark, CR line ends", "\xEF\xBB\xBF" + cr},
+        {"UTF-8, CR LF and a lone CR mixed", mixed},
+        {"UTF-16 little-endian without a mark", encoded(crlf, 2, false, false)},
+        {"UTF-16 big-endian without a mark", encoded(crlf, 2, true, false)},
+        {"UTF-16 without a mark, LF line ends", encoded(text, 2, false, false)},
+        {"UTF-16 without a mark, CR line ends", encoded(cr, 2, true, false)},
+        {"UTF-16 with a mark, CR line ends", encoded(cr, 2, false)},
+        {"UTF-32 little-endian with a mark", encoded(crlf, 4, false)},
+        {"UTF-32 big-endian with a mark", encoded(text, 4, true)},
+        {"UTF-32 with a mark, CR line ends", encoded(cr, 4, false)},
+        {"a stray NUL inside a line", stray_nul},
+        {"a stray NUL after the first character", std::string("#\0\n", 3) + text},
+    };
+
+    Configuration plain = read_text(text);
+    ASSERT_TRUE(plain.write());
+    const std::string expected = file_bytes();
+
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        Configuration c = read_text(row.bytes);
+        EXPECT_EQ(c.screen_w, 800);
+        EXPECT_FALSE(c.fullscreen);
+        EXPECT_FALSE(c.reverb);
+        EXPECT_EQ(c.key_left, 1);
+        EXPECT_EQ(c.language, "Français 日本 𝄞");
+        ASSERT_TRUE(c.write());
+        EXPECT_EQ(file_bytes(), expected);
+    }
+}
+
 TEST_F(ConfigFile, FailedWriteLeavesOldFileAndNoTemporary) {
     const std::string old = "[gfx]\nscreen_w=800\n";
     Configuration c;
@@ -545,31 +636,6 @@ TEST_F(ConfigFile, AbandonedTemporariesAreRemovedAndNothingElse) {
         EXPECT_EQ(fs::exists(fs::symlink_status(dir() + "/" + row.name)), !row.removed) << row.name;
     EXPECT_TRUE(fs::is_directory(dir() + "/config.ini.1ad185d526f.c992e1c8.1.tmp/inside"));
     EXPECT_EQ(dir_entries().size(), 1 + std::size(cases) - 2);
-}
-
-// UTF-16 as an editor saves it, mark first.
-static std::string utf16(const std::string &ascii_and_more, bool big_endian) {
-    // The text is UTF-8; only what the tests use is converted (up to 4 bytes).
-    std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
-    auto unit = [&](unsigned u) {
-        const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
-        out += big_endian ? std::string{high, low} : std::string{low, high};
-    };
-    for (std::size_t i = 0; i < ascii_and_more.size();) {
-        const unsigned char c = static_cast<unsigned char>(ascii_and_more[i]);
-        const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        unsigned code = length == 1 ? c : c & (0x3F >> (length - 1));
-        for (int k = 1; k < length; ++k)
-            code = code << 6 | (static_cast<unsigned char>(ascii_and_more[i + k]) & 0x3F);
-        i += length;
-        if (code >= 0x10000) {
-            unit(0xD800 + ((code - 0x10000) >> 10));
-            unit(0xDC00 + ((code - 0x10000) & 0x3FF));
-        } else {
-            unit(code);
-        }
-    }
-    return out;
 }
 
 // What a file in the settings folder is, to tell that nothing touched it.
