@@ -744,23 +744,66 @@ TEST_F(ConfigFile, HostileFilesAreReadWhenTheyCanBeAndNeverReplacedWhenNot) {
     chmod(home.c_str(), 0700);
 }
 
-// The player edits config.ini, or a second launcher saves, while the dialog
-// is open: the save keeps what the file holds now and puts only the dialog's
-// choices over it.
-TEST_F(ConfigFile, FileChangedWhileTheDialogWasOpenKeepsItsNewSettings) {
-    const std::string at_start = "[gfx]\nscreen_w=1366\nscreen_h=768\nvsync=true\n"
-                                 "[input]\nkey_left=82\n[miscellaneous]\nversion=2\n";
-    const std::string edited =
-        "[gfx]\nscreen_w=1366\nscreen_h=768\nvsync=false\n"
-        "[input]\nkey_left=1\n[miscellaneous]\nversion=2\nlanguage=Deutsch\n";
+// The defaults file with some of its lines set to other values.
+static std::string defaults_with(const std::vector<std::pair<std::string, std::string>> &lines) {
+    std::string text = defaults_file;
+    for (const auto &line : lines) {
+        const std::size_t at = text.find("\n" + line.first + "=");
+        EXPECT_NE(at, std::string::npos) << line.first;
+        const std::size_t value = at + 2 + line.first.size();
+        text.replace(value, text.find('\n', value) - value, line.second);
+    }
+    return text;
+}
+
+// The player edits config.ini, or a second launcher saves, or the file is
+// removed, while the dialog is open: the save is exactly the defaults, then
+// what the file holds at that moment, then the dialog's six values.
+TEST_F(ConfigFile, FileChangedWhileTheDialogWasOpenIsSavedAsItIsNowWithTheDialogsValues) {
+    const std::string at_start = "[gfx]\nscreen_w=1366\nscreen_h=768\nvsync=false\n"
+                                 "[input]\nkey_left=1\n[miscellaneous]\nversion=2\n"
+                                 "language=Deutsch\n";
+    // vsync, key_left and the language taken out; another size.
+    const std::string keys_removed = "[gfx]\nscreen_w=1600\nscreen_h=900\n"
+                                     "[miscellaneous]\nversion=2\n";
+    const std::string edited = "[gfx]\nscreen_w=1366\nscreen_h=768\nvsync=false\n"
+                               "[input]\nkey_left=5\n[miscellaneous]\nversion=2\n"
+                               "language=Français\n";
+    const std::vector<std::pair<std::string, std::string>> dialog = {{"fullscreen", "false"},
+                                                                     {"force_opengl", "true"},
+                                                                     {"linear_filtering", "false"},
+                                                                     {"reverb", "false"}};
+    const auto plus = [](std::vector<std::pair<std::string, std::string>> lines,
+                         const std::vector<std::pair<std::string, std::string>> &more) {
+        lines.insert(lines.end(), more.begin(), more.end());
+        return lines;
+    };
+    const auto sized = [&](const char *w, const char *h) {
+        return plus(dialog, {{"screen_w", w}, {"screen_h", h}});
+    };
     const struct {
         const char *name;
         const char *at_start; // nullptr: no file when the dialog opened
         const char *now;      // nullptr: no file when the player saves
+        bool default_size;    // "Default" picked, else 1920x1080
+        std::string expected;
     } cases[] = {
-        {"edited by hand", at_start.c_str(), edited.c_str()},
-        {"created by another launcher", nullptr, edited.c_str()},
-        {"deleted meanwhile", at_start.c_str(), nullptr},
+        {"keys removed in an editor", at_start.c_str(), keys_removed.c_str(), false,
+         defaults_with(sized("1920", "1080"))},
+        {"keys removed, \"Default\" keeps the size the file has now", at_start.c_str(),
+         keys_removed.c_str(), true, defaults_with(sized("1600", "900"))},
+        {"values edited", at_start.c_str(), edited.c_str(), true,
+         defaults_with(plus(sized("1366", "768"),
+                            {{"vsync", "false"}, {"key_left", "5"}, {"language", "Français"}}))},
+        {"created by another launcher", nullptr, keys_removed.c_str(), true,
+         defaults_with(sized("1600", "900"))},
+        {"removed meanwhile", at_start.c_str(), nullptr, false,
+         defaults_with(sized("1920", "1080"))},
+        {"removed meanwhile, \"Default\" gives the default size", at_start.c_str(), nullptr, true,
+         defaults_with(sized("1280", "720"))},
+        {"unchanged, \"Default\" keeps the size read", at_start.c_str(), at_start.c_str(), true,
+         defaults_with(plus(sized("1366", "768"),
+                            {{"vsync", "false"}, {"key_left", "1"}, {"language", "Deutsch"}}))},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
@@ -769,27 +812,24 @@ TEST_F(ConfigFile, FileChangedWhileTheDialogWasOpenKeepsItsNewSettings) {
             put_file(row.at_start);
         Configuration c;
         c.read();
-        if (row.now)
-            put_file(row.now);
-        else
+        // The file as an editor or another launcher leaves it.
+        if (!row.now)
             fs::remove(file());
-        // The dialog's choices.
-        c.pending_screen_w = 1920;
-        c.pending_screen_h = 1080;
+        else if (std::string(row.now) != file_bytes())
+            put_file(row.now);
+        c.pending_default_size = row.default_size;
+        if (!row.default_size) {
+            c.pending_screen_w = 1920;
+            c.pending_screen_h = 1080;
+        }
         c.pending_fullscreen = false;
         c.pending_force_opengl = true;
         c.pending_linear_filtering = false;
         c.pending_reverb = false;
         ASSERT_TRUE(c.write());
-
-        const std::string text = file_bytes();
-        for (const char *line : {"screen_w=1920", "screen_h=1080", "fullscreen=false",
-                                 "force_opengl=true", "linear_filtering=false", "reverb=false"})
-            EXPECT_NE(text.find(std::string("\n") + line + "\n"), std::string::npos) << line;
-        const bool kept_edit = row.now != nullptr;
-        EXPECT_EQ(text.find("\nkey_left=1\n") != std::string::npos, kept_edit) << text;
-        EXPECT_EQ(text.find("\nvsync=false\n") != std::string::npos, kept_edit) << text;
-        EXPECT_EQ(text.find("\nlanguage=Deutsch\n") != std::string::npos, kept_edit) << text;
+        EXPECT_EQ(file_bytes(), row.expected);
+        // The size in force stays the one the dialog was preset from.
+        EXPECT_EQ(c.screen_w, row.at_start ? 1366 : 1280);
     }
 }
 

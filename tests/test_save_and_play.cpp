@@ -180,12 +180,16 @@ TEST_F(SaveAndPlay, UntouchedChoiceKeepsTheStartupSize) {
         {"no settings file: 1280x720", 1280, 720, 2},
         {"a stored size not offered", 1024, 768, 0},
     };
+    const fs::path file =
+        fs::path(std::getenv("XDG_CONFIG_HOME")) / "Tallowick" / "Gladmere" / "config.ini";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        fs::remove(file);
+        if (c.preselected == 0)
+            std::ofstream(file) << "[gfx]\nscreen_w=" << c.screen_w << "\nscreen_h=" << c.screen_h
+                                << "\n";
         cfg = Configuration();
-        // What reading a file that holds this size leaves behind.
-        cfg.screen_w = cfg.saved_screen_w = cfg.pending_screen_w = c.screen_w;
-        cfg.screen_h = cfg.saved_screen_h = cfg.pending_screen_h = c.screen_h;
+        cfg.read();
         preset_controls();
         ASSERT_EQ(mode_choice->value(), c.preselected);
         window->show();

@@ -242,32 +242,38 @@ bool Configuration::write(std::string *why) {
     const std::string path = config_file_path();
 
     // Someone changed the file while the dialog was open (the player in an
-    // editor, another launcher saving): what it holds now is what gets
-    // saved, with only the dialog's values put over it. The size in force
-    // stays the one the dialog was preset from.
+    // editor, another launcher saving, a file removed): the save is the
+    // defaults, then what the file holds now, then the dialog's values, as
+    // if the launcher had been started just now. A key taken out meanwhile
+    // goes back to its default. The size in force stays the one the dialog
+    // was preset from.
     const SettingsFileSnapshot now = take_settings_snapshot(path);
-    if (now.state == SettingsFileSnapshot::read &&
-        (as_read.state != SettingsFileSnapshot::read || now.bytes != as_read.bytes)) {
-        const int active_screen_w = screen_w;
-        const int active_screen_h = screen_h;
-        const int dialog_screen_w = pending_screen_w;
-        const int dialog_screen_h = pending_screen_h;
-        const bool dialog_fullscreen = pending_fullscreen;
-        const bool dialog_force_opengl = pending_force_opengl;
-        const bool dialog_linear_filtering = pending_linear_filtering;
-        const bool dialog_reverb = pending_reverb;
-        if (read_from(now.bytes))
-            as_read = now;
-        screen_w = active_screen_w;
-        screen_h = active_screen_h;
-        pending_screen_w = dialog_screen_w;
-        pending_screen_h = dialog_screen_h;
-        pending_fullscreen = dialog_fullscreen;
-        pending_force_opengl = dialog_force_opengl;
-        pending_linear_filtering = dialog_linear_filtering;
-        pending_reverb = dialog_reverb;
+    if (now.state != SettingsFileSnapshot::unreadable &&
+        (now.state != as_read.state || now.bytes != as_read.bytes)) {
+        Configuration current;
+        if (now.state == SettingsFileSnapshot::read && !current.read_from(now.bytes)) {
+            // Saving the record as it stands would undo the changes.
+            log_message("Unable to save configuration file.");
+            if (why)
+                *why = "the launcher ran out of memory";
+            return false;
+        }
+        current.screen_w = screen_w;
+        current.screen_h = screen_h;
+        // "Default" keeps the size the settings hold, which is now the
+        // file's own (or the default size, the file gone).
+        if (!pending_default_size) {
+            current.pending_screen_w = pending_screen_w;
+            current.pending_screen_h = pending_screen_h;
+        }
+        current.pending_default_size = pending_default_size;
+        current.pending_fullscreen = pending_fullscreen;
+        current.pending_force_opengl = pending_force_opengl;
+        current.pending_linear_filtering = pending_linear_filtering;
+        current.pending_reverb = pending_reverb;
+        current.as_read = now;
+        *this = current;
     }
-
     saved_screen_w = pending_screen_w;
     saved_screen_h = pending_screen_h;
     fullscreen = pending_fullscreen;
@@ -280,6 +286,10 @@ bool Configuration::write(std::string *why) {
     const bool saved = store(path, now, failure);
     if (!saved && why)
         *why = failure;
+    // A later save in this run then tells its own file from someone else's
+    // changes.
+    if (saved)
+        as_read = take_settings_snapshot(path);
     return saved;
 }
 

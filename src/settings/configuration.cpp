@@ -14,6 +14,7 @@ Configuration::Configuration()
       key_switch(64), key_ability{23, 1, 4, 19}, important(false), debugmode(false), version(0) {
     pending_screen_w = screen_w;
     pending_screen_h = screen_h;
+    pending_default_size = false;
     pending_fullscreen = fullscreen;
     pending_force_opengl = force_opengl;
     pending_linear_filtering = linear_filtering;

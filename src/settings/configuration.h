@@ -13,8 +13,9 @@ class Configuration {
     // in which case the record is left as it was.
     bool read();
     // Commits the dialog's pending values and rewrites config.ini in full.
-    // When config.ini has changed since it was read, what it holds now is
-    // read first, so that only the dialog's values replace anything. False,
+    // When config.ini has changed since it was read (or was removed), the
+    // record is made anew from the defaults and what the file holds now,
+    // and only the dialog's values are put over it. False,
     // with the reason in plain words in why when given, when the file was
     // not written; a file that is there but cannot be read is never
     // replaced.
@@ -36,6 +37,9 @@ class Configuration {
     // What the player picked in the dialog and write() has not committed yet.
     int pending_screen_w;
     int pending_screen_h;
+    // "Default" picked. The pending size is then the one read at start-up,
+    // and a save that finds the file changed stores the file's size instead.
+    bool pending_default_size;
     bool pending_fullscreen;
     bool pending_force_opengl;
     bool pending_linear_filtering;

@@ -22,7 +22,8 @@ void save_and_play(Fl_Widget *, void *) {
     // Item 0 is "Default" and -1 means nothing is selected: both keep the size
     // the settings already hold, so a size we do not offer survives a save.
     const int item = mode_choice->value();
-    if (item > 0 && static_cast<std::size_t>(item) <= display_modes.size()) {
+    cfg.pending_default_size = item <= 0 || static_cast<std::size_t>(item) > display_modes.size();
+    if (!cfg.pending_default_size) {
         cfg.pending_screen_w = display_modes[item - 1].first;
         cfg.pending_screen_h = display_modes[item - 1].second;
     }

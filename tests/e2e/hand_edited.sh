@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A config.ini edited by hand: the dialog shows its choices, and leaving
 # without saving keeps it byte for byte. Saved from a Windows editor, kept
-# behind a link, or edited while the dialog is open, nothing of it is lost.
+# behind a link, or edited or removed while the dialog is open, the save is
+# what the file holds then with the dialog's choices over it.
 . "$(dirname "$0")/lib.sh"
 make_game "$WORK/Gladmere.exe"
 
@@ -63,6 +64,37 @@ wait_launcher
 check "edited meanwhile: the new key binding kept" grep -qx key_left=1 "$SETTINGS/config.ini"
 check "edited meanwhile: the new language kept" grep -qx language=Deutsch "$SETTINGS/config.ini"
 check "edited meanwhile: the dialog's choice saved" grep -qx reverb=false "$SETTINGS/config.ini"
+
+# Keys taken out while the dialog is open come back as their defaults, and
+# "Default" (preselected, since the list does not offer 1600x900) stores the
+# size the file holds when the player saves, not the one it held at start.
+printf '[gfx]\nvsync=false\nscreen_w=1600\nscreen_h=900\nfullscreen=false\n[input]\nkey_left=1\n[miscellaneous]\nversion=2\n' \
+    >"$SETTINGS/config.ini"
+start_launcher
+check "keys taken out: the dialog appears" wait_dialog
+sed -i '/^vsync=/d; /^key_left=/d; s/^screen_w=.*/screen_w=1366/; s/^screen_h=.*/screen_h=768/' \
+    "$SETTINGS/config.ini"
+click_save_and_play
+wait_launcher
+check "keys taken out: vsync back to its default" grep -qx vsync=true "$SETTINGS/config.ini"
+check "keys taken out: key_left back to its default" grep -qx key_left=82 "$SETTINGS/config.ini"
+check "keys taken out: Default keeps the width the file has now" \
+    grep -qx screen_w=1366 "$SETTINGS/config.ini"
+check "keys taken out: and its height" grep -qx screen_h=768 "$SETTINGS/config.ini"
+check "keys taken out: the dialog's Windowed saved" grep -qx fullscreen=false "$SETTINGS/config.ini"
+
+# Removed while the dialog is open: the defaults and the dialog's values,
+# nothing of the file as it was at start.
+start_launcher
+check "removed meanwhile: the dialog appears" wait_dialog
+rm "$SETTINGS/config.ini"
+click_reverb
+click_save_and_play
+wait_launcher
+sed 's/^fullscreen=.*/fullscreen=false/; s/^reverb=.*/reverb=false/' "$(dirname "$0")/../defaults.ini" \
+    >"$T/expected.ini"
+check "removed meanwhile: the defaults with the dialog's values" \
+    cmp "$T/expected.ini" "$SETTINGS/config.ini"
 
 # Kept in the player's dotfiles behind a link: the link stays, the file it
 # names gets the settings and keeps its permissions.
