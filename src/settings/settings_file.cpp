@@ -110,12 +110,13 @@ static std::string utf32_to_utf8(const std::string &bytes, bool big_endian) {
     return out;
 }
 
-// Some editors save UTF-16 without a mark. Its first line then has a NUL at
-// every other byte, which no text in another encoding has: a single stray
-// NUL in an ordinary file never makes such a pattern, since at least two
-// code units (a character and its line end, or two characters) are asked
-// for. Which half of each unit is the NUL gives the byte order. True when
-// bytes start so; big_endian then tells the order.
+// Some editors save UTF-16 without a mark. Its first line (the section
+// header, or a comment) then has a NUL at every other byte, which a text
+// file in UTF-8 never has: a single stray NUL there never makes such a
+// pattern, since at least two code units (a character and its line end, or
+// two characters) are asked for. Which half of each unit is the NUL gives
+// the byte order. True when bytes start so; big_endian then tells the
+// order.
 static bool starts_like_utf16(const std::string &bytes, bool &big_endian) {
     if (bytes.size() < 4)
         return false;
