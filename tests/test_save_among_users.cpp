@@ -9,6 +9,7 @@
 #include <allegro5/allegro.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <iterator>
 #include <limits.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sched.h>
 #include <string>
 #include <sys/inotify.h>
@@ -68,9 +70,9 @@ std::string state_of(const std::string &path) {
     if (lstat(path.c_str(), &st) != 0)
         return "gone";
     char attributes[64];
-    std::snprintf(attributes, sizeof attributes, "mode %o, owner %u, group %u: ",
-                  static_cast<unsigned>(st.st_mode), static_cast<unsigned>(st.st_uid),
-                  static_cast<unsigned>(st.st_gid));
+    std::snprintf(attributes, sizeof attributes,
+                  "mode %o, owner %u, group %u: ", static_cast<unsigned>(st.st_mode),
+                  static_cast<unsigned>(st.st_uid), static_cast<unsigned>(st.st_gid));
     if (S_ISLNK(st.st_mode))
         return attributes + fs::read_symlink(path).string();
     return attributes + bytes_of(path);
@@ -85,9 +87,9 @@ std::vector<std::string> names_in(const std::string &path) {
 }
 
 // Becomes that user for good, as setpriv would make it.
-void become(uid_t uid) {
+void become(uid_t uid, gid_t gid) {
     ASSERT_EQ(setgroups(0, nullptr), 0);
-    ASSERT_EQ(setresgid(uid, uid, uid), 0);
+    ASSERT_EQ(setresgid(gid, gid, gid), 0);
     ASSERT_EQ(setresuid(uid, uid, uid), 0);
 }
 
@@ -124,7 +126,7 @@ int run_in_child(const std::function<void()> &body, unsigned seconds = 20) {
 // a byte to ready once it watches; runs until killed.
 [[noreturn]] void race_to_swap_new_files(const std::string &folder, const std::string &keep,
                                          const std::string &victim, int ready) {
-    become(intruder);
+    become(intruder, intruder);
     const int watch = inotify_init1(IN_CLOEXEC);
     if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_CLOSE_WRITE) < 0)
         _exit(2);
@@ -186,13 +188,14 @@ class SaveAmongUsers : public ::testing::Test {
 
     // The player's save, in a process of the player's own. Returns why it
     // failed, or "saved".
-    std::string save_as_player(const std::string &config_home = std::string()) {
+    std::string save_as_player(const std::string &config_home = std::string(), uid_t uid = player,
+                               gid_t gid = player) {
         int pipe_ends[2];
         EXPECT_EQ(pipe(pipe_ends), 0);
         const std::string xdg = config_home.empty() ? home() + "/.config" : config_home;
         const int status = run_in_child([&] {
             close(pipe_ends[0]);
-            become(player);
+            become(uid, gid);
             setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
             Configuration c;
             c.read();
@@ -226,7 +229,7 @@ TEST_F(SaveAmongUsers, NoOtherUserCanTurnTheSaveAgainstThePlayersFiles) {
     const struct {
         const char *name;
         std::function<void()> arrange;
-        const char *why; // nullptr: saved
+        const char *why;                     // nullptr: saved
         std::string watched = std::string(); // a folder the other user races in
         std::string shared_file = std::string();
     } cases[] = {
@@ -365,6 +368,51 @@ TEST_F(SaveAmongUsers, NoOtherUserCanTurnTheSaveAgainstThePlayersFiles) {
     }
 }
 
+// A folder that the player's group may write to is safe when the player is
+// all there is of that group, as with the group of one that many systems
+// give each account (and make folders writable for); it is not when others
+// are in it.
+TEST_F(SaveAmongUsers, AGroupOfOneIsThePlayersOwn) {
+    // An account whose group has no other member, from this machine's own
+    // lists.
+    std::vector<std::pair<uid_t, gid_t>> accounts;
+    setpwent();
+    while (const struct passwd *account = getpwent())
+        accounts.emplace_back(account->pw_uid, account->pw_gid);
+    endpwent();
+    uid_t alone = 0;
+    gid_t own_group = 0;
+    for (const auto &[uid, gid] : accounts) {
+        const struct group *group = getgrgid(gid);
+        const auto same_group = [gid = gid](const std::pair<uid_t, gid_t> &other) {
+            return other.second == gid;
+        };
+        if (uid != 0 && group && !group->gr_mem[0] &&
+            std::count_if(accounts.begin(), accounts.end(), same_group) == 1) {
+            alone = uid;
+            own_group = gid;
+            break;
+        }
+    }
+    if (!alone)
+        GTEST_SKIP() << "no account here has a group of its own";
+
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "a group others may be in" : "the player's group of one");
+        const gid_t group = shared ? shared_group : own_group;
+        fs::remove_all(home());
+        folder(home(), 0775, alone, group);
+        for (const std::string &level :
+             {home() + "/.config", home() + "/.config/Tallowick", settings()})
+            folder(level, 0775, alone, group);
+        EXPECT_EQ(save_as_player(std::string(), alone, own_group),
+                  shared ? "other users could change the folder " + home() +
+                               " (the group 54329 may write to it)"
+                         : "saved");
+        EXPECT_EQ(fs::exists(config()), !shared);
+    }
+}
+
 // A mount namespace of this process's own, so that mounts made in it are
 // seen by nobody else and go with it.
 bool private_mounts() {
@@ -423,11 +471,10 @@ TEST_F(SaveAmongUsers, ReasonsNameWhatFailed) {
     put(config(), "[gfx]\nscreen_w=1366\n", 0644, player);
     put(base + "/elsewhere.ini", "[gfx]\nscreen_w=800\n", 0644, player);
     const int status = run_in_child([&] {
-        if (!private_mounts() ||
-            mount((base + "/elsewhere.ini").c_str(), config().c_str(), nullptr, MS_BIND,
-                  nullptr) != 0)
+        if (!private_mounts() || mount((base + "/elsewhere.ini").c_str(), config().c_str(), nullptr,
+                                       MS_BIND, nullptr) != 0)
             _exit(77);
-        become(player);
+        become(player, player);
         setenv("XDG_CONFIG_HOME", (home() + "/.config").c_str(), 1);
         Configuration c;
         ASSERT_TRUE(c.read());
