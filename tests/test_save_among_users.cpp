@@ -41,6 +41,12 @@ constexpr uid_t player = 54321;
 constexpr uid_t intruder = 54322;
 constexpr gid_t shared_group = 54329;
 
+// What a save says when the file it was to replace, or its own new one, was
+// swapped while it worked.
+const char *const changed_meanwhile =
+    "the settings file could not be replaced (it was changed while the settings were being "
+    "saved)";
+
 std::string bytes_of(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -120,13 +126,14 @@ int run_in_child(const std::function<void()> &body, unsigned seconds = 20) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// The other user, racing the save: the moment a new name appears in folder
+// Someone racing the save, as racer: the moment a new name appears in folder
 // (the save's new file), it is swapped for a link to victim, before the save
 // can put its settings there or give the file its final permissions. Writes
 // a byte to ready once it watches; runs until killed.
-[[noreturn]] void race_to_swap_new_files(const std::string &folder, const std::string &keep,
-                                         const std::string &victim, int ready) {
-    become(intruder, intruder);
+[[noreturn]] void race_to_swap_new_files(uid_t racer, const std::string &folder,
+                                         const std::string &keep, const std::string &victim,
+                                         int ready) {
+    become(racer, racer);
     const int watch = inotify_init1(IN_CLOEXEC);
     if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_CLOSE_WRITE) < 0)
         _exit(2);
@@ -230,8 +237,9 @@ TEST_F(SaveAmongUsers, NoOtherUserCanTurnTheSaveAgainstThePlayersFiles) {
         const char *name;
         std::function<void()> arrange;
         const char *why;                     // nullptr: saved
-        std::string watched = std::string(); // a folder the other user races in
+        std::string watched = std::string(); // a folder someone races in
         std::string shared_file = std::string();
+        uid_t racer = intruder;
     } cases[] = {
         {"linked into a folder anybody may write to, the other user racing the save",
          [&] {
@@ -297,6 +305,12 @@ TEST_F(SaveAmongUsers, NoOtherUserCanTurnTheSaveAgainstThePlayersFiles) {
              link_as(sticky + "/gladmere.ini", config(), player);
          },
          nullptr, sticky, sticky + "/gladmere.ini"},
+        // Even a program of the player's own swapping the new file in the
+        // settings folder gets no other file of theirs replaced or opened up:
+        // the save either wins the race or notices it and stops.
+        {"a program of the player's racing the save in the settings folder",
+         [&] { put(config(), "[gfx]\nscreen_w=1366\n", 0644, player); }, changed_meanwhile,
+         settings(), "config.ini", player},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
@@ -321,7 +335,9 @@ TEST_F(SaveAmongUsers, NoOtherUserCanTurnTheSaveAgainstThePlayersFiles) {
             ASSERT_EQ(pipe(ready), 0);
             racer = fork();
             if (racer == 0)
-                race_to_swap_new_files(row.watched, "gladmere.ini", victim(), ready[1]);
+                race_to_swap_new_files(row.racer, row.watched,
+                                       fs::path(shared_file).filename().string(), victim(),
+                                       ready[1]);
             char byte;
             ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the racing user did not start";
             close(ready[0]);
@@ -332,8 +348,13 @@ TEST_F(SaveAmongUsers, NoOtherUserCanTurnTheSaveAgainstThePlayersFiles) {
             SCOPED_TRACE("save " + std::to_string(run));
             const std::string result = save_as_player();
             EXPECT_EQ(state_of(victim()), victim_before);
-            EXPECT_EQ(state_of(config()), link_before);
-            if (row.why) {
+            if (row.why == changed_meanwhile) {
+                // A program of the player's may put what it likes in the
+                // player's folder, config.ini included; what matters is that
+                // the save itself changed no other file.
+                EXPECT_TRUE(result == "saved" || result == changed_meanwhile) << result;
+            } else if (row.why) {
+                EXPECT_EQ(state_of(config()), link_before);
                 std::string why = row.why;
                 why.replace(why.find("$BASE"), 5, base);
                 EXPECT_EQ(result, why);
@@ -342,6 +363,7 @@ TEST_F(SaveAmongUsers, NoOtherUserCanTurnTheSaveAgainstThePlayersFiles) {
                 }
             } else {
                 EXPECT_EQ(result, "saved");
+                EXPECT_EQ(state_of(config()), link_before);
                 const std::string saved = state_of(shared_file);
                 EXPECT_EQ(saved.substr(0, saved.find(':')),
                           shared_before.substr(0, shared_before.find(':')));
@@ -353,17 +375,15 @@ TEST_F(SaveAmongUsers, NoOtherUserCanTurnTheSaveAgainstThePlayersFiles) {
             kill(racer, SIGKILL);
             waitpid(racer, nullptr, 0);
         }
-        // Nothing of the save's left anywhere (the other user's links named
-        // as the save's new files, made after it was gone, are theirs).
+        // Nothing of the save's left anywhere (the racer's links named as
+        // the save's new files, made after it was gone, are the racer's).
         for (const std::string &where : {games, sticky, settings()}) {
             if (!fs::is_directory(fs::symlink_status(where)))
                 continue;
-            for (const std::string &name : names_in(where)) {
-                struct stat st;
-                ASSERT_EQ(lstat((where + "/" + name).c_str(), &st), 0);
-                EXPECT_TRUE(name.find(".tmp") == std::string::npos || st.st_uid == intruder)
+            for (const std::string &name : names_in(where))
+                EXPECT_FALSE(name.find(".tmp") != std::string::npos &&
+                             fs::is_regular_file(fs::symlink_status(where + "/" + name)))
                     << where << "/" << name;
-            }
         }
     }
 }
