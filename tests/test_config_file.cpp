@@ -946,10 +946,12 @@ TEST_F(ConfigFile, TemporaryThatCannotBeCreatedLeavesOldFile) {
         {"a settings directory the player may not write to", [] { return true; }, "",
          [&] {
              // Root may write anywhere, so root plays another user, who may
-             // pass through the directories but not add to the last one.
+             // pass through the directories but not add to the last one,
+             // and whose settings file it is.
              for (const std::string &d : {home, home + "/Tallowick", dir()})
                  chmod(d.c_str(), 0755);
              if (geteuid() == 0) {
+                 ASSERT_EQ(chown(file().c_str(), someone_else, static_cast<gid_t>(-1)), 0);
                  ASSERT_EQ(seteuid(someone_else), 0);
              } else {
                  chmod(dir().c_str(), 0555);

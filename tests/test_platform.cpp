@@ -5,16 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -28,6 +31,18 @@ std::string slurp(const std::string &path) {
 void write_file(const std::string &path, const std::string &text, mode_t mode = 0644) {
     std::ofstream(path) << text;
     chmod(path.c_str(), mode);
+}
+
+// The names in the working directory, sorted, one line.
+std::string slurp_names() {
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::string line;
+    for (const std::string &name : names)
+        line += (line.empty() ? "" : " ") + name;
+    return line;
 }
 
 // Waits for a file a child process writes, without failing on time: a
@@ -211,36 +226,37 @@ TEST_F(Platform, ReplaceKeepsPermissionsAndRefusesReadOnly) {
         SCOPED_TRACE(c.mode);
         write_file("config.ini", "old\n", c.mode);
         ASSERT_EQ(chown("config.ini", static_cast<uid_t>(-1), other_group), 0);
-        write_file("config.ini.new", "new\n", 0644);
-        std::string why;
-        EXPECT_EQ(platform_replace_file("config.ini.new", "config.ini", why), c.replaced);
-        EXPECT_EQ(why, c.why);
+        ReplaceFailure failure;
+        EXPECT_EQ(platform_replace_file("config.ini", "new\n", failure), c.replaced);
+        EXPECT_EQ(failure.why, c.why);
         struct stat st;
         ASSERT_EQ(stat("config.ini", &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.mode);
         EXPECT_EQ(st.st_gid, other_group);
         EXPECT_EQ(slurp("config.ini"), c.replaced ? "new\n" : "old\n");
-        EXPECT_EQ(platform_file_exists("config.ini.new"), !c.replaced);
-        unlink("config.ini.new");
+        EXPECT_EQ(slurp_names(), "config.ini");
         chmod("config.ini", 0644);
     }
+
+    // A new file gets what any other program's would.
+    unlink("config.ini");
+    const mode_t mask = umask(027);
+    ReplaceFailure failure;
+    EXPECT_TRUE(platform_replace_file("config.ini", "new\n", failure)) << failure.why;
+    umask(mask);
+    struct stat st;
+    ASSERT_EQ(stat("config.ini", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 
     // Something that is no plain file behind the name stays what it is, even
     // where the process could replace it.
     ASSERT_EQ(mkfifo("pipe", 0666), 0);
-    write_file("config.ini.new", "new\n", 0644);
-    std::string refused;
-    EXPECT_FALSE(platform_replace_file("config.ini.new", "pipe", refused));
-    EXPECT_EQ(refused, "it is not a plain file");
+    EXPECT_FALSE(platform_replace_file("pipe", "new\n", failure));
+    EXPECT_EQ(failure.step, ReplaceFailure::replacing);
+    EXPECT_EQ(failure.why, "it is not a plain file");
     struct stat pipe_stat;
     ASSERT_EQ(lstat("pipe", &pipe_stat), 0);
     EXPECT_TRUE(S_ISFIFO(pipe_stat.st_mode));
-
-    // Nothing to put in place: the old file stays.
-    std::string why;
-    EXPECT_FALSE(platform_replace_file("absent.new", "config.ini", why));
-    EXPECT_EQ(why, "it does not exist");
-    EXPECT_EQ(slurp("config.ini"), "old\n");
 }
 
 } // namespace

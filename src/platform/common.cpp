@@ -3,8 +3,14 @@
 #include "platform/common.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 // The C runtime and Allegro's file functions report through errno on every
 // system.
@@ -83,4 +89,65 @@ FileRead read_whole_file(std::size_t size, std::size_t limit, std::string &conte
         return FileRead::failed;
     }
     return FileRead::done;
+}
+
+std::string temporary_name_for(const std::string &target_name) {
+    // The clock, a counter and an address that differs between processes.
+    static unsigned long long saves = 0;
+    const unsigned long long now = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    const unsigned long long here =
+        static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(&saves));
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".%llx.%llx.%llx.tmp", now, here & 0xFFFFFFFFull, ++saves);
+    return target_name + suffix;
+}
+
+// A save writes a few hundred bytes and renames them within milliseconds,
+// even to a slow network folder, so a temporary untouched for an hour
+// belongs to no save in progress. Should one ever still be in use (a
+// launcher suspended mid-save for longer), only that save fails, and says
+// so: the old file is never at risk.
+constexpr std::chrono::hours abandoned_after(1);
+
+// True for the names temporary_name_for gives: target's name, three groups
+// of hexadecimal digits and ".tmp", each after a dot.
+static bool is_temporary_of(const std::string &name, const std::string &target_name) {
+    const std::string suffix = ".tmp";
+    if (name.size() <= target_name.size() + suffix.size() ||
+        name.compare(0, target_name.size(), target_name) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    const std::string middle = name.substr(target_name.size(), name.size() - target_name.size() -
+                                                                   suffix.size()); // ".a.b.c"
+    int groups = 0;
+    for (std::size_t i = 0; i < middle.size();) {
+        if (middle[i] != '.')
+            return false;
+        const std::size_t start = ++i;
+        while (i < middle.size() && std::isxdigit(static_cast<unsigned char>(middle[i])))
+            ++i;
+        if (i == start)
+            return false;
+        ++groups;
+    }
+    return groups == 3;
+}
+
+void remove_abandoned_temporaries(const std::string &folder, const std::string &target_name) {
+    namespace fs = std::filesystem;
+    const auto now = fs::file_time_type::clock::now();
+    std::error_code error;
+    for (fs::directory_iterator entry(fs::u8path(folder), error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::error_code ignored;
+        // Only plain files: a folder or link of that name is no temporary of
+        // ours.
+        if (!is_temporary_of(entry->path().filename().u8string(), target_name) ||
+            entry->symlink_status(ignored).type() != fs::file_type::regular)
+            continue;
+        const auto modified = entry->last_write_time(ignored);
+        if (!ignored && now - modified > abandoned_after)
+            fs::remove(entry->path(), ignored);
+    }
 }

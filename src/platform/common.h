@@ -15,3 +15,14 @@
 FileRead read_whole_file(std::size_t size, std::size_t limit, std::string &contents,
                          std::string &why,
                          const std::function<long long(char *, std::size_t)> &read_some);
+
+// A name for the new file that replaces the one called target_name, for the
+// same folder. No other save, in this run or a launcher running at the same
+// moment, picks it as well.
+std::string temporary_name_for(const std::string &target_name);
+
+// Removes from folder what saves killed between creating their new file and
+// putting it in place left behind, once nothing can still be writing it: the
+// plain files named as temporary_name_for names them for target_name and
+// untouched for an hour. Anything else stays.
+void remove_abandoned_temporaries(const std::string &folder, const std::string &target_name);

@@ -48,26 +48,49 @@ void platform_keep_system_scaling();
 // "Error" where the toolkit would otherwise only print them.
 void platform_install_error_box();
 
-// Replaces target by the fully written file temp_name, so that target is at
-// every moment either the old or the new file. An existing target that the
-// player has made read-only is refused; otherwise the new file gets the old
-// one's permissions (and group, where the player may set it). Returns false,
-// with why, and leaves target untouched on failure; temp_name is then still
-// there.
-bool platform_replace_file(const char *temp_name, const char *target, std::string &why);
+// How a platform_replace_file that failed got stuck.
+struct ReplaceFailure {
+    enum Step {
+        // Another user could change a folder, link or file on the way to the
+        // file, and so turn the save against the player's other files: what
+        // names it ("the folder /srv/games"), why says how ("everyone may
+        // write to it").
+        unsafe,
+        // No new file could be made beside the file. what: the folder, when
+        // it is not the one path names (a link led elsewhere).
+        creating,
+        // The new file could not be written in full.
+        writing,
+        // It could not take the old file's place. what: the file replaced,
+        // when it is not path itself (a link led elsewhere).
+        replacing,
+        // path is longer than the system can look up.
+        too_long,
+    };
+    Step step = creating;
+    std::string what;
+    std::string why;
+};
+
+// Puts contents in place of the file at path, so that the file is at every
+// moment either the old or the new one. A link at path is followed, but only
+// where no other user can change where it leads or what lies at its end; the
+// new file is written beside the file it replaces, under a name nobody else
+// can have made, and takes its place only once it is complete on the disk. An
+// existing file that the player has made read-only, or that is no plain file,
+// is refused; otherwise the new file gets the old one's permissions (and
+// group, where the player may set it). Returns false, with failure filled
+// in, and leaves the old file and its folder as they were on failure.
+bool platform_replace_file(const char *path, const std::string &contents, ReplaceFailure &failure);
 
 enum class FileRead { done, missing, failed };
 
 // Reads the whole file at path into contents when it is a plain file of at
 // most limit bytes. Never waits for a writer (a pipe, a device): anything
-// but a plain file fails, as does a larger one. missing: nothing is there.
+// but a plain file fails, as does a larger one. missing: nothing is there,
+// or can be (the name is longer than the system allows).
 FileRead platform_read_file(const char *path, std::size_t limit, std::string &contents,
                             std::string &why);
-
-// The file that path finally names once symbolic links are followed (path
-// itself when it is none), so that a file kept elsewhere behind a link is
-// replaced where it lies. The target need not exist yet.
-std::string platform_resolve_links(const char *path);
 
 // The C runtime's error number (errno, or Allegro's copy of it) in plain
 // words for the player.

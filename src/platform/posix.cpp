@@ -15,8 +15,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <limits.h>
 #include <memory>
+#include <pwd.h>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
@@ -161,71 +163,395 @@ static void error_box(const char *format, ...) {
 
 void platform_install_error_box() { Fl::error = error_box; }
 
-// Why the file at path must not be rewritten, or nothing when it may be. A
+// ---------------------------------------------------------------------------
+// Replacing a file safely among other users
+
+namespace {
+
+// Closes what it holds when it goes.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    ~Descriptor() { reset(); }
+    int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset(int fd = -1) {
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = fd;
+    }
+
+  private:
+    int fd_;
+};
+
+std::string user_name(uid_t uid) {
+    const struct passwd *user = getpwuid(uid);
+    return user ? std::string(user->pw_name) : "user " + std::to_string(uid);
+}
+
+std::string group_name(gid_t gid) {
+    const struct group *group = getgrgid(gid);
+    return group ? std::string(group->gr_name) : std::to_string(gid);
+}
+
+// True unless the player is the group's only possible member, as with the
+// group of one that many systems give each account. A group the system
+// cannot describe counts as shared.
+bool group_has_others(gid_t gid) {
+    const uid_t me = geteuid();
+    const struct passwd *player = getpwuid(me);
+    if (!player)
+        return true;
+    const std::string my_name = player->pw_name;
+    const struct group *group = getgrgid(gid);
+    if (!group)
+        return true;
+    for (char **member = group->gr_mem; *member; ++member)
+        if (my_name != *member)
+            return true;
+    // Accounts whose own group it is are members without being listed.
+    bool others = false;
+    setpwent();
+    while (const struct passwd *account = getpwent())
+        if (account->pw_gid == gid && account->pw_uid != me) {
+            others = true;
+            break;
+        }
+    endpwent();
+    return others;
+}
+
+// How another user could change an entry on the way to the file: replace or
+// redirect it, or what it holds. Nothing when only the player and root can.
+// The owner of an entry can change it at will; a folder that others may
+// write to lets them swap what is in it, unless its sticky bit keeps each
+// entry to its owner (as in /tmp), and then the entry's owner is what
+// counts.
+std::string others_could_change(const struct stat &st) {
+    if (st.st_uid != geteuid() && st.st_uid != 0)
+        return "it belongs to " + user_name(st.st_uid);
+    if (!S_ISDIR(st.st_mode) || (st.st_mode & S_ISVTX))
+        return std::string();
+    if (st.st_mode & S_IWOTH)
+        return "everyone may write to it";
+    if ((st.st_mode & S_IWGRP) && group_has_others(st.st_gid))
+        return "the group " + group_name(st.st_gid) + " may write to it";
+    return std::string();
+}
+
+const char *const changed_meanwhile = "it was changed while the settings were being saved";
+
+std::string joined(const std::string &folder, const std::string &name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// Where the file lies once the links on the way are followed.
+struct Place {
+    Descriptor folder;         // held open: everything after works relative to it
+    std::string folder_path;   // as the links led, for the player and for tidying up
+    std::string name;          // the file's name in it
+    bool through_link = false; // the name the path ends in was a link
+    bool exists = false;
+    struct stat st {}; // the file's, when it exists
+};
+
+// Not O_PATH everywhere: other systems have no such flag, and reading the
+// folder is allowed wherever the player keeps settings.
+#ifdef O_PATH
+constexpr int folder_flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#else
+constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#endif
+
+// Goes from the root to the file that path names one entry at a time,
+// following links as the system would, and stops at the first folder, link
+// or file that another user could change. Each folder is opened relative to
+// the one before, so what was checked is what is used.
+bool find_place(const char *path, Place &place, ReplaceFailure &failure) {
+    std::string full = path;
+    if (full.empty() || full[0] != '/') {
+        char cwd[PATH_MAX];
+        if (!getcwd(cwd, sizeof cwd)) {
+            failure = {ReplaceFailure::creating, std::string(), platform_errno_text(errno)};
+            return false;
+        }
+        full = joined(cwd, full);
+    }
+    // The system looks up no longer name (and reading the file by its name
+    // gave up for the same reason), though one entry at a time could.
+    if (full.size() >= PATH_MAX) {
+        failure = {ReplaceFailure::too_long, std::string(),
+                   "it has " + std::to_string(full.size()) + " characters, and at most " +
+                       std::to_string(PATH_MAX - 1) + " are allowed"};
+        return false;
+    }
+
+    std::vector<std::string> ahead; // the names still to go, the next one last
+    const auto push_names = [&ahead](const std::string &text) {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i <= text.size();) {
+            const std::size_t slash = std::min(text.find('/', i), text.size());
+            if (slash > i)
+                names.push_back(text.substr(i, slash - i));
+            i = slash + 1;
+        }
+        ahead.insert(ahead.end(), names.rbegin(), names.rend());
+    };
+    const auto unsafe = [&failure](const std::string &what, const std::string &why) {
+        failure = {ReplaceFailure::unsafe, what, why};
+        return false;
+    };
+    // A folder that cannot be entered or made a file in: named when a link
+    // led there.
+    const auto cannot_create = [&](const std::string &folder, int error) {
+        if (error == ENAMETOOLONG)
+            failure = {ReplaceFailure::too_long, std::string(),
+                       "one of its names is longer than the " + std::to_string(NAME_MAX) +
+                           " characters allowed"};
+        else
+            failure = {ReplaceFailure::creating, place.through_link ? folder : std::string(),
+                       platform_errno_text(error)};
+        return false;
+    };
+    const auto enter_root = [&]() {
+        place.folder.reset(open("/", folder_flags));
+        place.folder_path = "/";
+        struct stat st;
+        if (place.folder.get() < 0 || fstat(place.folder.get(), &st) != 0)
+            return cannot_create("/", errno);
+        const std::string why = others_could_change(st);
+        return why.empty() || unsafe("the folder /", why);
+    };
+
+    if (!enter_root())
+        return false;
+    push_names(full);
+    int links = 0;
+    while (!ahead.empty()) {
+        const std::string name = ahead.back();
+        ahead.pop_back();
+        const bool last = ahead.empty();
+        if (name == ".")
+            continue;
+        if (name == "..") {
+            const std::string::size_type slash = place.folder_path.rfind('/');
+            const std::string parent = slash == 0 ? "/" : place.folder_path.substr(0, slash);
+            place.folder.reset(openat(place.folder.get(), "..", folder_flags));
+            struct stat st;
+            if (place.folder.get() < 0 || fstat(place.folder.get(), &st) != 0)
+                return cannot_create(parent, errno);
+            place.folder_path = parent;
+            const std::string why = others_could_change(st);
+            if (!why.empty())
+                return unsafe("the folder " + parent, why);
+            if (last)
+                return cannot_create(parent, EISDIR);
+            continue;
+        }
+        const std::string here = joined(place.folder_path, name);
+        struct stat st;
+        if (fstatat(place.folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            const int error = errno;
+            if (error == ENOENT && last) {
+                place.name = name;
+                return true;
+            }
+            return cannot_create(error == ENOENT ? here : place.folder_path, error);
+        }
+        if (S_ISLNK(st.st_mode)) {
+            const std::string why = others_could_change(st);
+            if (!why.empty())
+                return unsafe("the link " + here, why);
+            // As many links as the system itself follows.
+            if (++links > 40) {
+                failure = {ReplaceFailure::replacing, std::string(), platform_errno_text(ELOOP)};
+                return false;
+            }
+            char target[PATH_MAX];
+            const ssize_t n = readlinkat(place.folder.get(), name.c_str(), target, sizeof target);
+            if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target)
+                return cannot_create(place.folder_path, n < 0 ? errno : ENAMETOOLONG);
+            if (last)
+                place.through_link = true;
+            const std::string leads_to(target, static_cast<std::size_t>(n));
+            push_names(leads_to);
+            if (leads_to[0] == '/' && !enter_root())
+                return false;
+            continue;
+        }
+        const std::string why = others_could_change(st);
+        if (!why.empty())
+            return unsafe((S_ISDIR(st.st_mode) ? "the folder " : "the file ") + here, why);
+        if (last) {
+            place.name = name;
+            place.exists = true;
+            place.st = st;
+            return true;
+        }
+        if (!S_ISDIR(st.st_mode))
+            return cannot_create(here, ENOTDIR);
+        Descriptor next(openat(place.folder.get(), name.c_str(), folder_flags));
+        struct stat opened;
+        if (next.get() < 0 || fstat(next.get(), &opened) != 0)
+            return cannot_create(here, errno);
+        // Swapped between the look and the opening: only the player or root
+        // can have done that here, but what is used must be what was checked.
+        if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+            failure = {ReplaceFailure::creating, place.through_link ? here : std::string(),
+                       changed_meanwhile};
+            return false;
+        }
+        place.folder.reset(next.release());
+        place.folder_path = here;
+    }
+    return cannot_create(place.folder_path, EISDIR);
+}
+
+} // namespace
+
+// Why the existing file must not be replaced, or nothing when it may be. A
 // file the player has taken every write permission from is one they want
 // kept as it is; root passes every permission test, so the mode is asked
 // first.
-static std::string refusal(const char *path, const struct stat &st) {
-    if (S_ISDIR(st.st_mode))
+static std::string refusal(const Place &place) {
+    if (S_ISDIR(place.st.st_mode))
         return "it is a folder, not a file";
     // A device or a pipe behind the name is never swapped for a file.
-    if (!S_ISREG(st.st_mode))
+    if (!S_ISREG(place.st.st_mode))
         return "it is not a plain file";
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    if ((place.st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         return "it is read-only";
-    if (access(path, W_OK) != 0)
+    if (faccessat(place.folder.get(), place.name.c_str(), W_OK, AT_EACCESS) != 0)
         return errno == EACCES ? "you are not allowed to change it" : platform_errno_text(errno);
     return std::string();
 }
 
-bool platform_replace_file(const char *temp_name, const char *target, std::string &why) {
-    const int fd = open(temp_name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        why = platform_errno_text(errno);
-        return false;
+static bool same_file(const struct stat &a, const struct stat &b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+static bool write_all(int fd, const std::string &contents) {
+    std::size_t done = 0;
+    while (done < contents.size()) {
+        const ssize_t n = write(fd, contents.data() + done, contents.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
     }
-    bool ok = true;
-    struct stat old;
-    if (stat(target, &old) == 0) {
-        why = refusal(target, old);
-        ok = why.empty();
-        if (ok) {
-            // Owner and group first: changing them can clear the set-ID
-            // bits, which the mode then puts back. Only root may give the
-            // file to its old owner, and only a group the player is in can
-            // be kept; otherwise the file stays the player's own.
-            if (fchown(fd, old.st_uid, old.st_gid) != 0 &&
-                fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-            }
-            // Never leave the settings more open than the player had them.
-            if (fchmod(fd, old.st_mode & 07777) != 0) {
-                why = platform_errno_text(errno);
-                ok = false;
-            }
+    return true;
+}
+
+// The permissions a file created by an ordinary write would get.
+static mode_t default_file_mode() {
+    const mode_t mask = umask(077);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+bool platform_replace_file(const char *path, const std::string &contents, ReplaceFailure &failure) {
+    Place place;
+    if (!find_place(path, place, failure))
+        return false;
+    const int folder = place.folder.get();
+    const std::string file_path = joined(place.folder_path, place.name);
+    const std::string folder_named = place.through_link ? place.folder_path : std::string();
+    const std::string file_named = place.through_link ? file_path : std::string();
+    if (place.exists) {
+        const std::string why = refusal(place);
+        if (!why.empty()) {
+            failure = {ReplaceFailure::replacing, file_named, why};
+            return false;
         }
     }
+    remove_abandoned_temporaries(place.folder_path, place.name);
+
+    // Made here and now, never through a link, and only the player's until
+    // it is complete.
+    std::string temporary;
+    Descriptor file;
+    for (int attempt = 0; attempt < 10 && file.get() < 0; ++attempt) {
+        temporary = temporary_name_for(place.name);
+        file.reset(openat(folder, temporary.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
+        if (file.get() < 0 && errno != EEXIST)
+            break;
+    }
+    if (file.get() < 0) {
+        failure = {ReplaceFailure::creating, folder_named, platform_errno_text(errno)};
+        return false;
+    }
+    const auto fail = [&](ReplaceFailure::Step step, const std::string &what,
+                          const std::string &why) {
+        failure = {step, what, why};
+        unlinkat(folder, temporary.c_str(), 0);
+        return false;
+    };
+
+    if (!write_all(file.get(), contents))
+        return fail(ReplaceFailure::writing, std::string(), platform_errno_text(errno));
+    if (place.exists) {
+        // Owner and group first: changing them can clear the set-ID bits,
+        // which the mode then puts back. Only root may give the file to its
+        // old owner, and only a group the player is in can be kept;
+        // otherwise the file stays the player's own.
+        if (fchown(file.get(), place.st.st_uid, place.st.st_gid) != 0 &&
+            fchown(file.get(), static_cast<uid_t>(-1), place.st.st_gid) != 0) {
+        }
+    }
+    // Never leave the settings more open than the player had them.
+    if (fchmod(file.get(), place.exists ? place.st.st_mode & 07777 : default_file_mode()) != 0)
+        return fail(ReplaceFailure::replacing, file_named, platform_errno_text(errno));
     // The new text must be on the disk before the name points at it, or a
     // crash could leave an empty file under the old name.
-    if (ok && fsync(fd) != 0) {
-        why = platform_errno_text(errno);
-        ok = false;
-    }
-    close(fd);
-    if (ok && rename(temp_name, target) != 0) {
-        why = platform_errno_text(errno);
-        ok = false;
-    }
-    if (!ok)
-        return false;
+    if (fsync(file.get()) != 0)
+        return fail(ReplaceFailure::writing, std::string(), platform_errno_text(errno));
 
-    std::string dir(target);
-    std::string::size_type slash = dir.rfind('/');
-    dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash + 1);
-    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
+    // Only the player and root can change this folder, but the name must
+    // still hold the file written, and the file replaced must be the one
+    // checked.
+    struct stat written;
+    struct stat named;
+    struct stat now;
+    const bool still_there = fstat(file.get(), &written) == 0 &&
+                             fstatat(folder, temporary.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                             same_file(written, named);
+    const int found = fstatat(folder, place.name.c_str(), &now, AT_SYMLINK_NOFOLLOW);
+    const bool unchanged =
+        place.exists ? found == 0 && same_file(now, place.st) : found != 0 && errno == ENOENT;
+    if (!still_there || !unchanged)
+        return fail(ReplaceFailure::replacing, file_named, changed_meanwhile);
+    file.reset();
+
+    // Where there was no file, nothing that appeared since is replaced.
+    int renamed = place.exists ? renameat(folder, temporary.c_str(), folder, place.name.c_str())
+                               : renameat2(folder, temporary.c_str(), folder, place.name.c_str(),
+                                           RENAME_NOREPLACE);
+    if (renamed != 0 && !place.exists && (errno == EINVAL || errno == ENOSYS))
+        renamed = renameat(folder, temporary.c_str(), folder, place.name.c_str());
+    if (renamed != 0) {
+        const int error = errno;
+        return fail(ReplaceFailure::replacing, file_named,
+                    error == EBUSY    ? "another file is mounted over it"
+                    : error == EEXIST ? changed_meanwhile
+                                      : platform_errno_text(error));
     }
+
+    // The new name too must be on the disk.
+    Descriptor readable(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (readable.get() >= 0)
+        fsync(readable.get());
     return true;
 }
 
@@ -235,8 +561,9 @@ FileRead platform_read_file(const char *path, std::size_t limit, std::string &co
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        // A folder of the path that is a file means nothing is there either.
-        if (error == ENOENT || error == ENOTDIR)
+        // A folder of the path that is a file means nothing is there either,
+        // and nothing can be under a name too long for the system.
+        if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG)
             return FileRead::missing;
         why = error == EACCES ? "you are not allowed to read it" : platform_errno_text(error);
         return FileRead::failed;
@@ -261,24 +588,4 @@ FileRead platform_read_file(const char *path, std::size_t limit, std::string &co
             });
     close(fd);
     return result;
-}
-
-std::string platform_resolve_links(const char *path) {
-    std::string current = path;
-    // As many links as the system itself follows. A circle stops here; no
-    // file can be read through one, so nothing is saved through it either.
-    for (int hops = 0; hops < 40; ++hops) {
-        char target[PATH_MAX];
-        const ssize_t n = readlink(current.c_str(), target, sizeof target);
-        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target)
-            break;
-        // A relative target is taken from the link's own folder.
-        const std::string::size_type slash = current.rfind('/');
-        if (target[0] == '/')
-            current.clear();
-        else
-            current.erase(slash == std::string::npos ? 0 : slash + 1);
-        current.append(target, static_cast<std::size_t>(n));
-    }
-    return current;
 }

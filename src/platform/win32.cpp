@@ -195,47 +195,93 @@ HICON launcher_small_icon() {
                                          GetSystemMetrics(SM_CYSMICON), LR_SHARED));
 }
 
-bool platform_replace_file(const char *temp_name, const char *target, std::string &why) {
-    std::wstring from, to;
-    if (!to_wide(temp_name, from) || !to_wide(target, to)) {
-        why = "its name is not valid text";
+// The text as a text-mode writer puts it on the disk here, every line end
+// a CR LF: what the game and Windows editors expect.
+static std::string with_crlf_line_ends(const std::string &text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (const char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// Links to files need an administrator's rights on Windows and are unheard
+// of for settings, and the player's profile folder already keeps other
+// accounts out: the path is taken as it stands.
+bool platform_replace_file(const char *path, const std::string &contents, ReplaceFailure &failure) {
+    std::wstring target;
+    if (!to_wide(path, target)) {
+        failure = {ReplaceFailure::replacing, std::string(), "its name is not valid text"};
         return false;
     }
     // A file marked read-only is one the player wants kept as it is.
-    const DWORD attributes = GetFileAttributesW(to.c_str());
+    const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        why = "it is a folder, not a file";
+        failure = {ReplaceFailure::replacing, std::string(), "it is a folder, not a file"};
         return false;
     }
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-        why = "it is read-only";
+        failure = {ReplaceFailure::replacing, std::string(), "it is read-only"};
         return false;
     }
 
+    const std::string utf8_path = path;
+    const std::string::size_type separator = utf8_path.find_last_of("\\/");
+    const std::string folder =
+        separator == std::string::npos ? "." : utf8_path.substr(0, separator + 1);
+    const std::string name =
+        separator == std::string::npos ? utf8_path : utf8_path.substr(separator + 1);
+    remove_abandoned_temporaries(folder, name);
+
+    // Made here and now: a name that is taken, whatever it is, is not used.
+    std::wstring temporary;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    DWORD error = ERROR_FILE_EXISTS;
+    for (int attempt = 0; attempt < 10 && file == INVALID_HANDLE_VALUE &&
+                          (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
+         ++attempt) {
+        if (!to_wide(
+                (utf8_path.substr(0, utf8_path.size() - name.size()) + temporary_name_for(name))
+                    .c_str(),
+                temporary))
+            break;
+        file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        error = GetLastError();
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        failure = {ReplaceFailure::creating, std::string(), error_text(error)};
+        return false;
+    }
+    const auto fail = [&](ReplaceFailure::Step step, DWORD code) {
+        failure = {step, std::string(), error_text(code)};
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
+        DeleteFileW(temporary.c_str());
+        return false;
+    };
+
+    const std::string text = with_crlf_line_ends(contents);
+    DWORD written = 0;
+    if (!WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr))
+        return fail(ReplaceFailure::writing, GetLastError());
+    if (written != text.size())
+        return fail(ReplaceFailure::writing, ERROR_DISK_FULL);
     // The new text must be on the disk before the name points at it, or a
     // crash could leave an empty file under the old name.
-    HANDLE file = CreateFileW(from.c_str(), GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        why = error_text(GetLastError());
-        return false;
-    }
-    const bool flushed = FlushFileBuffers(file) != 0;
-    const DWORD flush_error = GetLastError();
+    if (!FlushFileBuffers(file))
+        return fail(ReplaceFailure::writing, GetLastError());
     CloseHandle(file);
-    if (!flushed) {
-        why = error_text(flush_error);
-        return false;
-    }
+    file = INVALID_HANDLE_VALUE;
 
     // rename() refuses to overwrite an existing file here; this swaps the
     // name over in one step and returns only once the change is on disk.
-    if (!MoveFileExW(from.c_str(), to.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        why = error_text(GetLastError());
-        return false;
-    }
+    if (!MoveFileExW(temporary.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return fail(ReplaceFailure::replacing, GetLastError());
     return true;
 }
 
@@ -288,7 +334,3 @@ FileRead platform_read_file(const char *path, std::size_t limit, std::string &co
     CloseHandle(file);
     return result;
 }
-
-// Links to files need an administrator's rights on Windows and are unheard
-// of for settings; the path is taken as it stands.
-std::string platform_resolve_links(const char *path) { return path; }

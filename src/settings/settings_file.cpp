@@ -8,15 +8,10 @@
 #include <allegro5/allegro.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <initializer_list>
-#include <system_error>
 
 SettingsFileSnapshot take_settings_snapshot(const std::string &path) {
     SettingsFileSnapshot snapshot;
@@ -298,107 +293,98 @@ ALLEGRO_CONFIG *parse_settings(const std::string &bytes) {
 // ---------------------------------------------------------------------------
 // Replacing
 
-// A name beside target that no other save, in this run or a launcher running
-// at the same moment, picks as well: the clock, a counter and an address that
-// differs between processes.
-static std::string temporary_name_for(const std::string &target) {
-    static unsigned long long saves = 0;
-    const unsigned long long now = static_cast<unsigned long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
-    const unsigned long long here =
-        static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(&saves));
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%llx.%llx.%llx.tmp", now, here & 0xFFFFFFFFull, ++saves);
-    return target + suffix;
-}
+// Allegro's writer fills a text in memory, which the platform layer then puts
+// on the disk through descriptors of its own: Allegro would open the new file
+// by name, following whatever link another user had put there.
+namespace {
 
-// A save killed between creating its temporary and renaming it leaves the
-// temporary behind. A save writes a few hundred bytes and renames them within
-// milliseconds, even to a slow network folder, so a temporary untouched for
-// an hour belongs to no save in progress. Should one ever still be in use (a
-// launcher suspended mid-save for longer), only that save fails, and says
-// so: the old file is never at risk.
-constexpr std::chrono::hours abandoned_after(1);
+struct TextOut {
+    std::string text;
+    bool failed;
+};
 
-// True for the names temporary_name_for gives: target's name, three groups
-// of hexadecimal digits and ".tmp", each after a dot.
-static bool is_temporary_of(const std::string &name, const std::string &target_name) {
-    const std::string suffix = ".tmp";
-    if (name.size() <= target_name.size() + suffix.size() ||
-        name.compare(0, target_name.size(), target_name) != 0 ||
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-        return false;
-    const std::string middle = name.substr(target_name.size(), name.size() - target_name.size() -
-                                                                   suffix.size()); // ".a.b.c"
-    int groups = 0;
-    for (std::size_t i = 0; i < middle.size();) {
-        if (middle[i] != '.')
-            return false;
-        const std::size_t start = ++i;
-        while (i < middle.size() && std::isxdigit(static_cast<unsigned char>(middle[i])))
-            ++i;
-        if (i == start)
-            return false;
-        ++groups;
+bool out_close(ALLEGRO_FILE *) { return true; }
+
+size_t out_read(ALLEGRO_FILE *, void *, size_t) { return 0; }
+
+size_t out_write(ALLEGRO_FILE *file, const void *data, size_t size) {
+    TextOut &out = *static_cast<TextOut *>(al_get_file_userdata(file));
+    // No exception may cross Allegro's C code.
+    try {
+        out.text.append(static_cast<const char *>(data), size);
+    } catch (...) {
+        out.failed = true;
+        return 0;
     }
-    return groups == 3;
+    return size;
 }
 
-static void remove_abandoned_temporaries(const std::string &target) {
-    namespace fs = std::filesystem;
-    const fs::path target_path = fs::u8path(target);
-    const std::string target_name = target_path.filename().u8string();
-    const fs::path folder = target_path.has_parent_path() ? target_path.parent_path() : ".";
-    const auto now = fs::file_time_type::clock::now();
-    std::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
-         entry.increment(error)) {
-        std::error_code ignored;
-        // Only plain files: a folder or link of that name is no temporary of
-        // ours.
-        if (!is_temporary_of(entry->path().filename().u8string(), target_name) ||
-            entry->symlink_status(ignored).type() != fs::file_type::regular)
-            continue;
-        const auto modified = entry->last_write_time(ignored);
-        if (!ignored && now - modified > abandoned_after)
-            fs::remove(entry->path(), ignored);
-    }
+bool out_flush(ALLEGRO_FILE *) { return true; }
+
+int64_t out_tell(ALLEGRO_FILE *file) {
+    return static_cast<int64_t>(static_cast<TextOut *>(al_get_file_userdata(file))->text.size());
 }
 
-// Allegro's copy of errno after a call that failed; an error with no number
-// counts as the disk's.
-static std::string allegro_failure() {
-    const int error = al_get_errno();
-    return platform_errno_text(error != 0 ? error : EIO);
+bool out_seek(ALLEGRO_FILE *, int64_t, int) { return false; }
+
+bool out_eof(ALLEGRO_FILE *) { return false; }
+
+int out_error(ALLEGRO_FILE *file) {
+    return static_cast<TextOut *>(al_get_file_userdata(file))->failed ? ENOMEM : 0;
 }
+
+const char *out_error_message(ALLEGRO_FILE *) { return ""; }
+
+void out_clear_error(ALLEGRO_FILE *file) {
+    static_cast<TextOut *>(al_get_file_userdata(file))->failed = false;
+}
+
+off_t out_size(ALLEGRO_FILE *file) {
+    return static_cast<off_t>(static_cast<TextOut *>(al_get_file_userdata(file))->text.size());
+}
+
+const ALLEGRO_FILE_INTERFACE text_out = {
+    nullptr, // never opened by name
+    out_close, out_read, out_write, out_flush,         out_tell,
+    out_seek,  out_eof,  out_error, out_error_message, out_clear_error,
+    nullptr, // nothing is read back
+    out_size,
+};
+
+} // namespace
 
 bool save_settings(const ALLEGRO_CONFIG *config, const std::string &path, std::string &why) {
-    const std::string target = platform_resolve_links(path.c_str());
-    remove_abandoned_temporaries(target);
-
-    // Written beside the file and then put in its place, so that a failure
-    // part-way leaves the old file as it was rather than a truncated one.
-    const std::string temporary = temporary_name_for(target);
-    al_set_errno(0);
-    ALLEGRO_FILE *file = al_fopen(temporary.c_str(), "w");
-    if (!file) {
-        why = "the settings folder could not be written to (" + allegro_failure() + ")";
+    TextOut out{std::string(), false};
+    ALLEGRO_FILE *memory = al_create_file_handle(&text_out, &out);
+    const bool rendered = memory && al_save_config_file_f(memory, config) && !out.failed;
+    if (memory)
+        al_fclose(memory);
+    if (!rendered) {
+        why = "the launcher ran out of memory";
         return false;
     }
-    // The stream buffers, so a full disk may only show when it is closed.
-    bool written = al_save_config_file_f(file, config);
-    if (!written)
-        why = "the new settings could not be written (" + allegro_failure() + ")";
-    al_set_errno(0);
-    if (!al_fclose(file) && written) {
-        why = "the new settings could not be written (" + allegro_failure() + ")";
-        written = false;
-    }
-    std::string replace_failure;
-    if (written && platform_replace_file(temporary.c_str(), target.c_str(), replace_failure))
+
+    ReplaceFailure failure;
+    if (platform_replace_file(path.c_str(), out.text, failure))
         return true;
-    if (written)
-        why = "the settings file could not be replaced (" + replace_failure + ")";
-    al_remove_filename(temporary.c_str());
+    switch (failure.step) {
+    case ReplaceFailure::unsafe:
+        why = "other users could change " + failure.what + " (" + failure.why + ")";
+        break;
+    case ReplaceFailure::creating:
+        why = (failure.what.empty() ? "the settings folder" : "the folder " + failure.what) +
+              " could not be written to (" + failure.why + ")";
+        break;
+    case ReplaceFailure::writing:
+        why = "the new settings could not be written (" + failure.why + ")";
+        break;
+    case ReplaceFailure::replacing:
+        why = (failure.what.empty() ? "the settings file" : "the file " + failure.what) +
+              " could not be replaced (" + failure.why + ")";
+        break;
+    case ReplaceFailure::too_long:
+        why = "the path of the settings file is too long for this system (" + failure.why + ")";
+        break;
+    }
     return false;
 }

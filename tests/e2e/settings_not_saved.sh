@@ -48,4 +48,37 @@ check "no Allegro: it did not start" test ! -e "$XDG_CONFIG_HOME"
 check "no Allegro: the defaults show" fullscreen_set
 change_save_and_answer "no Allegro" "the launcher could not find your settings folder, because the game library did not start"
 check "no Allegro: nothing was written" test -z "$(find "$HOME" -path "$HOME/.fltk" -prune -o -type f -print)"
+
+# A player (an account of their own, not root) whose config.ini links into a
+# folder every user may write to, where another user has swapped the
+# settings for a link to one of the player's private files. Saving there
+# would replace that file: the save is refused, and says which folder.
+if [ "$(id -u)" -eq 0 ]; then
+    player=65534
+    intruder=54322
+    rm -rf "$HOME" "$STARTED"
+    mkdir -p "$SETTINGS" "$T/games"
+    chmod 0755 "$T"
+    chmod 0777 "$T/games"
+    printf 'the player'"'"'s own notes\n' >"$HOME/notes.txt"
+    chmod 0600 "$HOME/notes.txt"
+    ln -s "$HOME/notes.txt" "$T/games/gladmere.ini"
+    chown -h "$intruder:$intruder" "$T/games/gladmere.ini"
+    ln -s "$T/games/gladmere.ini" "$SETTINGS/config.ini"
+    touch "$STARTED"
+    chown -R "$player:$player" "$HOME" "$WORK" "$STARTED"
+    chown -h "$player:$player" "$SETTINGS/config.ini"
+    notes_before=$(stat -c '%a %U %s %Y' "$HOME/notes.txt")
+    (cd "$WORK" && exec setpriv --reuid=$player --regid=$player --clear-groups "$LAUNCHER" 2>"$T/stderr") &
+    launcher_pid=$!
+    check "shared folder: the dialog appears" wait_dialog
+    change_save_and_answer "shared folder" "other users could change the folder $T/games (everyone may write to it)"
+    check "shared folder: the player's file is untouched" \
+        test "$(stat -c '%a %U %s %Y' "$HOME/notes.txt")" = "$notes_before"
+    check "shared folder: and holds what it held" grep -qx "the player's own notes" "$HOME/notes.txt"
+    check "shared folder: both links as they were" \
+        test "$(readlink "$SETTINGS/config.ini") $(readlink "$T/games/gladmere.ini")" = \
+        "$T/games/gladmere.ini $HOME/notes.txt"
+    check "shared folder: nothing new in it" test "$(ls -A "$T/games")" = gladmere.ini
+fi
 finish

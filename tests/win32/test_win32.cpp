@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -179,60 +180,80 @@ TEST_F(Win32Platform, DirectoryCreationMakesMissingParentsUnderTheirWideNames) {
     EXPECT_FALSE(platform_make_directory((base + "bad\xff" + sep).c_str()));
 }
 
-TEST_F(Win32Platform, ReplacePutsTheNewFileInPlaceByteForByte) {
-    // Line ends as a text-mode writer leaves them on Windows; they must
-    // arrive untouched.
+// The names in folder, sorted.
+std::vector<std::wstring> entries_of(const std::wstring &folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name != L"." && name != L"..")
+                names.push_back(name);
+        } while (FindNextFileW(find, &entry));
+        FindClose(find);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(Win32Platform, ReplacePutsTheNewTextInPlaceWithWindowsLineEnds) {
     const std::string old_text = "[gfx]\r\nfullscreen=true\r\n";
-    const std::string new_text = "[gfx]\r\nfullscreen=false\r\n";
     for (const char *folder : {"Gladmere", "Ğlädmêre"}) {
         for (bool target_exists : {true, false}) {
             const std::wstring wfolder = dir + L"\\" + wide(folder) + (target_exists ? L"1" : L"0");
             ASSERT_TRUE(CreateDirectoryW(wfolder.c_str(), nullptr));
             const std::wstring target = wfolder + L"\\config.ini";
-            const std::wstring temp = wfolder + L"\\config.ini.new";
             if (target_exists)
                 write_file(target, old_text);
-            write_file(temp, new_text);
 
             const std::string label =
                 std::string(folder) + (target_exists ? " over a file" : " over none");
-            std::string why;
-            EXPECT_TRUE(platform_replace_file(utf8(temp).c_str(), utf8(target).c_str(), why))
-                << label << ": " << why;
-            EXPECT_EQ(slurp(target), new_text) << label;
-            EXPECT_FALSE(exists(temp)) << label;
+            ReplaceFailure failure;
+            EXPECT_TRUE(platform_replace_file(utf8(target).c_str(),
+                                              "[gfx]\nfullscreen=false\nlanguage=a\rb\n", failure))
+                << label << ": " << failure.why;
+            // As a text-mode writer leaves them: every line end a CR LF, a
+            // lone CR as it was.
+            EXPECT_EQ(slurp(target), "[gfx]\r\nfullscreen=false\r\nlanguage=a\rb\r\n") << label;
+            EXPECT_EQ(entries_of(wfolder), std::vector<std::wstring>{L"config.ini"}) << label;
         }
     }
 }
 
-TEST_F(Win32Platform, FailedReplaceLeavesBothFilesAndSaysWhy) {
-    const std::wstring target = dir + L"\\config.ini", temp = dir + L"\\config.ini.new";
+TEST_F(Win32Platform, FailedReplaceLeavesTheOldFileAloneAndSaysWhy) {
+    const std::wstring target = dir + L"\\config.ini";
     write_file(target, "old\r\n");
-    std::string why;
-
-    // No new file at all.
-    EXPECT_FALSE(platform_replace_file(utf8(temp).c_str(), utf8(target).c_str(), why));
-    EXPECT_EQ(slurp(target), "old\r\n");
 
     // The old file held open by a program that lets nobody delete it, as an
     // editor or a scanner might.
-    write_file(temp, "new\r\n");
     HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    why.clear();
-    EXPECT_FALSE(platform_replace_file(utf8(temp).c_str(), utf8(target).c_str(), why));
+    ReplaceFailure failure;
+    EXPECT_FALSE(platform_replace_file(utf8(target).c_str(), "new\n", failure));
     CloseHandle(held);
-    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(failure.step, ReplaceFailure::replacing);
+    EXPECT_FALSE(failure.why.empty());
     EXPECT_EQ(slurp(target), "old\r\n");
-    EXPECT_EQ(slurp(temp), "new\r\n");
+    EXPECT_EQ(entries_of(dir), std::vector<std::wstring>{L"config.ini"});
 
     // Marked read-only by the player: refused, whoever may write there.
     ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_FALSE(platform_replace_file(utf8(temp).c_str(), utf8(target).c_str(), why));
-    EXPECT_EQ(why, "it is read-only");
+    failure = ReplaceFailure();
+    EXPECT_FALSE(platform_replace_file(utf8(target).c_str(), "new\n", failure));
+    EXPECT_EQ(failure.step, ReplaceFailure::replacing);
+    EXPECT_EQ(failure.why, "it is read-only");
     SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(slurp(target), "old\r\n");
+
+    // Its folder gone: nothing made anywhere.
+    failure = ReplaceFailure();
+    EXPECT_FALSE(
+        platform_replace_file(utf8(dir + L"\\gone\\config.ini").c_str(), "new\n", failure));
+    EXPECT_EQ(failure.step, ReplaceFailure::creating);
+    EXPECT_EQ(failure.why, "it does not exist");
+    EXPECT_EQ(entries_of(dir), std::vector<std::wstring>{L"config.ini"});
 }
 
 TEST_F(Win32Platform, ReadingTakesOnlyPlainFilesUpToTheLimit) {

@@ -1,0 +1,516 @@
+// A save on a machine shared with other users, who must not be able to turn
+// it against the player's other files: real users (the test runs as root and
+// each player and intruder is a child process with an unprivileged user id
+// of its own), real links, a real intruder racing the save.
+
+#include "settings/config_file.h"
+#include "settings/configuration.h"
+
+#include <allegro5/allegro.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <grp.h>
+#include <iterator>
+#include <limits.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sched.h>
+#include <string>
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Neither has an account on the machine, as the launcher must not need one.
+constexpr uid_t player = 54321;
+constexpr uid_t intruder = 54322;
+constexpr gid_t shared_group = 54329;
+
+// What a save says when the file it was to replace, or its own new one, was
+// swapped while it worked.
+const char *const changed_meanwhile =
+    "the settings file could not be replaced (it was changed while the settings were being "
+    "saved)";
+
+std::string bytes_of(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void put(const std::string &path, const std::string &bytes, mode_t mode, uid_t owner) {
+    std::ofstream(path, std::ios::binary) << bytes;
+    ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
+    ASSERT_EQ(lchown(path.c_str(), owner, owner), 0) << path;
+}
+
+void folder(const std::string &path, mode_t mode, uid_t owner, gid_t group) {
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0) << path;
+    ASSERT_EQ(chown(path.c_str(), owner, group), 0) << path;
+    // After the owner: a change of owner clears the sticky and set-ID bits.
+    ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
+}
+
+void link_as(const std::string &target, const std::string &path, uid_t owner) {
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path;
+    ASSERT_EQ(lchown(path.c_str(), owner, owner), 0) << path;
+}
+
+// Everything about a file that a save could change.
+std::string state_of(const std::string &path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return "gone";
+    char attributes[64];
+    std::snprintf(attributes, sizeof attributes,
+                  "mode %o, owner %u, group %u: ", static_cast<unsigned>(st.st_mode),
+                  static_cast<unsigned>(st.st_uid), static_cast<unsigned>(st.st_gid));
+    if (S_ISLNK(st.st_mode))
+        return attributes + fs::read_symlink(path).string();
+    return attributes + bytes_of(path);
+}
+
+std::vector<std::string> names_in(const std::string &path) {
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(path))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Becomes that user for good, as setpriv would make it.
+void become(uid_t uid, gid_t gid) {
+    ASSERT_EQ(setgroups(0, nullptr), 0);
+    ASSERT_EQ(setresgid(gid, gid, gid), 0);
+    ASSERT_EQ(setresuid(uid, uid, uid), 0);
+}
+
+// Runs body in a child process, killed after seconds; its exit code, or
+// 128 plus the signal that ended it.
+int failed_parts() {
+    const ::testing::TestResult *result =
+        ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    int failed = 0;
+    for (int i = 0; i < result->total_part_count(); ++i)
+        failed += result->GetTestPartResult(i).failed() ? 1 : 0;
+    return failed;
+}
+
+int run_in_child(const std::function<void()> &body, unsigned seconds = 20) {
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Failures the test had before the fork are not the child's.
+        const int failed_before = failed_parts();
+        alarm(seconds);
+        body();
+        std::fflush(stdout);
+        _exit(failed_parts() > failed_before ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Someone racing the save, as racer: the moment a new name appears in folder
+// (the save's new file), it is swapped for a link to victim, before the save
+// can put its settings there or give the file its final permissions. Writes
+// a byte to ready once it watches; runs until killed.
+[[noreturn]] void race_to_swap_new_files(uid_t racer, const std::string &folder,
+                                         const std::string &keep, const std::string &victim,
+                                         int ready) {
+    become(racer, racer);
+    const int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_CLOSE_WRITE) < 0)
+        _exit(2);
+    if (write(ready, "r", 1) != 1)
+        _exit(2);
+    alignas(inotify_event) char buffer[4096];
+    for (unsigned swaps = 0;; ++swaps) {
+        const ssize_t n = read(watch, buffer, sizeof buffer);
+        for (ssize_t i = 0; i < n;) {
+            const inotify_event *event = reinterpret_cast<const inotify_event *>(buffer + i);
+            i += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            const std::string name = event->len ? event->name : "";
+            if (name.empty() || name == keep || name.rfind(".swap", 0) == 0)
+                continue;
+            const std::string swap = folder + "/.swap" + std::to_string(swaps);
+            if (symlink(victim.c_str(), swap.c_str()) == 0 &&
+                rename(swap.c_str(), (folder + "/" + name).c_str()) != 0)
+                unlink(swap.c_str());
+        }
+    }
+}
+
+class SaveAmongUsers : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(al_install_system(ALLEGRO_VERSION_INT, atexit));
+        al_set_org_name("Tallowick");
+        al_set_app_name("Gladmere");
+    }
+
+    void SetUp() override {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "needs root, to play the player and another user";
+        // Under /tmp, whose sticky bit keeps each entry to its owner.
+        std::string pattern = (fs::temp_directory_path() / "save-among-users.XXXXXX").string();
+        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+        base = pattern;
+        ASSERT_EQ(chmod(base.c_str(), 0755), 0);
+    }
+    void TearDown() override {
+        if (!base.empty())
+            fs::remove_all(base);
+    }
+
+    // The player's home with a settings folder in it and one private file of
+    // theirs, the victim a hostile save would replace or open up.
+    void make_player_home() {
+        folder(home(), 0700, player, player);
+        for (const std::string &level :
+             {home() + "/.config", home() + "/.config/Tallowick", settings()})
+            folder(level, 0700, player, player);
+        put(victim(), "the player's own notes\n", 0600, player);
+    }
+
+    std::string home() const { return base + "/player"; }
+    std::string settings() const { return home() + "/.config/Tallowick/Gladmere"; }
+    std::string config() const { return settings() + "/config.ini"; }
+    std::string victim() const { return home() + "/notes.txt"; }
+
+    // The player's save, in a process of the player's own. Returns why it
+    // failed, or "saved".
+    std::string save_as_player(const std::string &config_home = std::string(), uid_t uid = player,
+                               gid_t gid = player) {
+        int pipe_ends[2];
+        EXPECT_EQ(pipe(pipe_ends), 0);
+        const std::string xdg = config_home.empty() ? home() + "/.config" : config_home;
+        const int status = run_in_child([&] {
+            close(pipe_ends[0]);
+            become(uid, gid);
+            setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+            Configuration c;
+            c.read();
+            c.pending_reverb = false;
+            std::string why;
+            const std::string result = c.write(&why) ? "saved" : why;
+            EXPECT_EQ(write(pipe_ends[1], result.data(), result.size()),
+                      static_cast<ssize_t>(result.size()));
+        });
+        close(pipe_ends[1]);
+        std::string result;
+        char buffer[4096];
+        for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+            result.append(buffer, static_cast<std::size_t>(n));
+        close(pipe_ends[0]);
+        EXPECT_EQ(status, 0);
+        return result;
+    }
+
+    std::string base;
+};
+
+// The shared "games" folders of a machine with several players: one anybody
+// may write to, one with the sticky bit (as /tmp), one whose group is
+// shared, one of another user's. config.ini links into them.
+TEST_F(SaveAmongUsers, NoOtherUserCanTurnTheSaveAgainstThePlayersFiles) {
+    const std::string games = base + "/games";   // 0777
+    const std::string sticky = base + "/sticky"; // 1777
+    const std::string team = base + "/team";     // group-writable, shared group
+    const std::string theirs = base + "/theirs"; // another user's, 0755
+    const struct {
+        const char *name;
+        std::function<void()> arrange;
+        const char *why;                     // nullptr: saved
+        std::string watched = std::string(); // a folder someone races in
+        std::string shared_file = std::string();
+        uid_t racer = intruder;
+    } cases[] = {
+        {"linked into a folder anybody may write to, the other user racing the save",
+         [&] {
+             put(games + "/gladmere.ini", "[gfx]\nscreen_w=1366\n", 0666, player);
+             link_as(games + "/gladmere.ini", config(), player);
+         },
+         "other users could change the folder $BASE/games (everyone may write to it)", games,
+         games + "/gladmere.ini"},
+        {"a link to the player's file planted there in place of the settings",
+         [&] {
+             link_as(victim(), games + "/gladmere.ini", intruder);
+             link_as(games + "/gladmere.ini", config(), player);
+         },
+         "other users could change the folder $BASE/games (everyone may write to it)"},
+        {"a link to the player's file planted in a folder with the sticky bit",
+         [&] {
+             link_as(victim(), sticky + "/gladmere.ini", intruder);
+             link_as(sticky + "/gladmere.ini", config(), player);
+         },
+         "other users could change the link $BASE/sticky/gladmere.ini (it belongs to user 54322)"},
+        {"another user's file in a folder with the sticky bit",
+         [&] {
+             put(sticky + "/gladmere.ini", "[gfx]\nscreen_w=1366\n", 0666, intruder);
+             link_as(sticky + "/gladmere.ini", config(), player);
+         },
+         "other users could change the file $BASE/sticky/gladmere.ini (it belongs to user 54322)",
+         std::string(), sticky + "/gladmere.ini"},
+        {"a folder of a group others may be in",
+         [&] {
+             put(team + "/gladmere.ini", "[gfx]\nscreen_w=1366\n", 0644, player);
+             link_as(team + "/gladmere.ini", config(), player);
+         },
+         "other users could change the folder $BASE/team (the group 54329 may write to it)",
+         std::string(), team + "/gladmere.ini"},
+        {"a folder of the player's inside another user's folder",
+         [&] {
+             folder(theirs + "/mine", 0700, player, player);
+             put(theirs + "/mine/gladmere.ini", "[gfx]\nscreen_w=1366\n", 0644, player);
+             link_as(theirs + "/mine/gladmere.ini", config(), player);
+         },
+         "other users could change the folder $BASE/theirs (it belongs to user 54322)",
+         std::string(), theirs + "/mine/gladmere.ini"},
+        {"the settings folder itself open to everybody",
+         [&] {
+             put(config(), "[gfx]\nscreen_w=1366\n", 0644, player);
+             ASSERT_EQ(chmod(settings().c_str(), 0777), 0);
+         },
+         "other users could change the folder $BASE/player/.config/Tallowick/Gladmere (everyone "
+         "may write to it)",
+         std::string(), "config.ini"},
+        {"the settings folder reached through a link in a folder anybody may write to",
+         [&] {
+             fs::remove_all(settings());
+             folder(games + "/Gladmere", 0700, player, player);
+             link_as(games + "/Gladmere", settings(), player);
+         },
+         "other users could change the folder $BASE/games (everyone may write to it)"},
+        // Where other users may add files but not touch the player's, the
+        // save goes ahead, racing user or not.
+        {"the player's own file in a folder with the sticky bit, the other user racing the save",
+         [&] {
+             put(sticky + "/gladmere.ini", "[gfx]\nscreen_w=1366\n", 0640, player);
+             link_as(sticky + "/gladmere.ini", config(), player);
+         },
+         nullptr, sticky, sticky + "/gladmere.ini"},
+        // Even a program of the player's own swapping the new file in the
+        // settings folder gets no other file of theirs replaced or opened up:
+        // the save either wins the race or notices it and stops.
+        {"a program of the player's racing the save in the settings folder",
+         [&] { put(config(), "[gfx]\nscreen_w=1366\n", 0644, player); }, changed_meanwhile,
+         settings(), "config.ini", player},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(home());
+        for (const std::string &shared : {games, sticky, team, theirs})
+            fs::remove_all(shared);
+        make_player_home();
+        folder(games, 0777, 0, 0);
+        folder(sticky, 01777, 0, 0);
+        folder(team, 0775, 0, shared_group);
+        folder(theirs, 0755, intruder, intruder);
+        row.arrange();
+        const std::string shared_file =
+            row.shared_file == "config.ini" ? config() : row.shared_file;
+        const std::string victim_before = state_of(victim());
+        const std::string shared_before = shared_file.empty() ? "" : state_of(shared_file);
+        const std::string link_before = state_of(config());
+
+        pid_t racer = 0;
+        if (!row.watched.empty()) {
+            int ready[2];
+            ASSERT_EQ(pipe(ready), 0);
+            racer = fork();
+            if (racer == 0)
+                race_to_swap_new_files(row.racer, row.watched,
+                                       fs::path(shared_file).filename().string(), victim(),
+                                       ready[1]);
+            char byte;
+            ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the racing user did not start";
+            close(ready[0]);
+            close(ready[1]);
+        }
+        // A race is lost or won by chance: several saves, each checked.
+        for (int run = 1; run <= (racer ? 5 : 1); ++run) {
+            SCOPED_TRACE("save " + std::to_string(run));
+            const std::string result = save_as_player();
+            EXPECT_EQ(state_of(victim()), victim_before);
+            if (row.why == changed_meanwhile) {
+                // A program of the player's may put what it likes in the
+                // player's folder, config.ini included; what matters is that
+                // the save itself changed no other file.
+                EXPECT_TRUE(result == "saved" || result == changed_meanwhile) << result;
+            } else if (row.why) {
+                EXPECT_EQ(state_of(config()), link_before);
+                std::string why = row.why;
+                why.replace(why.find("$BASE"), 5, base);
+                EXPECT_EQ(result, why);
+                if (!shared_file.empty()) {
+                    EXPECT_EQ(state_of(shared_file), shared_before);
+                }
+            } else {
+                EXPECT_EQ(result, "saved");
+                EXPECT_EQ(state_of(config()), link_before);
+                const std::string saved = state_of(shared_file);
+                EXPECT_EQ(saved.substr(0, saved.find(':')),
+                          shared_before.substr(0, shared_before.find(':')));
+                EXPECT_NE(saved.find("\nscreen_w=1366\n"), std::string::npos) << saved;
+                EXPECT_NE(saved.find("\nreverb=false\n"), std::string::npos) << saved;
+            }
+        }
+        if (racer) {
+            kill(racer, SIGKILL);
+            waitpid(racer, nullptr, 0);
+        }
+        // Nothing of the save's left anywhere (the racer's links named as
+        // the save's new files, made after it was gone, are the racer's).
+        for (const std::string &where : {games, sticky, settings()}) {
+            if (!fs::is_directory(fs::symlink_status(where)))
+                continue;
+            for (const std::string &name : names_in(where))
+                EXPECT_FALSE(name.find(".tmp") != std::string::npos &&
+                             fs::is_regular_file(fs::symlink_status(where + "/" + name)))
+                    << where << "/" << name;
+        }
+    }
+}
+
+// A folder that the player's group may write to is safe when the player is
+// all there is of that group, as with the group of one that many systems
+// give each account (and make folders writable for); it is not when others
+// are in it.
+TEST_F(SaveAmongUsers, AGroupOfOneIsThePlayersOwn) {
+    // An account whose group has no other member, from this machine's own
+    // lists.
+    std::vector<std::pair<uid_t, gid_t>> accounts;
+    setpwent();
+    while (const struct passwd *account = getpwent())
+        accounts.emplace_back(account->pw_uid, account->pw_gid);
+    endpwent();
+    uid_t alone = 0;
+    gid_t own_group = 0;
+    for (const auto &[uid, gid] : accounts) {
+        const struct group *group = getgrgid(gid);
+        const auto same_group = [gid = gid](const std::pair<uid_t, gid_t> &other) {
+            return other.second == gid;
+        };
+        if (uid != 0 && group && !group->gr_mem[0] &&
+            std::count_if(accounts.begin(), accounts.end(), same_group) == 1) {
+            alone = uid;
+            own_group = gid;
+            break;
+        }
+    }
+    if (!alone)
+        GTEST_SKIP() << "no account here has a group of its own";
+
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "a group others may be in" : "the player's group of one");
+        const gid_t group = shared ? shared_group : own_group;
+        fs::remove_all(home());
+        folder(home(), 0775, alone, group);
+        for (const std::string &level :
+             {home() + "/.config", home() + "/.config/Tallowick", settings()})
+            folder(level, 0775, alone, group);
+        EXPECT_EQ(save_as_player(std::string(), alone, own_group),
+                  shared ? "other users could change the folder " + home() +
+                               " (the group 54329 may write to it)"
+                         : "saved");
+        EXPECT_EQ(fs::exists(config()), !shared);
+    }
+}
+
+// A mount namespace of this process's own, so that mounts made in it are
+// seen by nobody else and go with it.
+bool private_mounts() {
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+// Saves that fail say what failed, and name the folder or file that did.
+TEST_F(SaveAmongUsers, ReasonsNameWhatFailed) {
+    const std::string long_name(NAME_MAX + 1, 'n');
+    std::string long_home = base;
+    while (long_home.size() < PATH_MAX)
+        long_home += "/" + std::string(200, 'h');
+    const struct {
+        const char *name;
+        std::function<void()> arrange;
+        std::string config_home; // empty: the player's own
+        std::string why;
+    } cases[] = {
+        {"linked into a folder of the player's they made read-only",
+         [&] {
+             folder(home() + "/dotfiles", 0755, player, player);
+             put(home() + "/dotfiles/gladmere.ini", "[gfx]\nscreen_w=1366\n", 0644, player);
+             link_as("../../../dotfiles/gladmere.ini", config(), player);
+             ASSERT_EQ(chmod((home() + "/dotfiles").c_str(), 0555), 0);
+         },
+         "",
+         "the folder " + home() + "/dotfiles could not be written to (you do not have permission)"},
+        {"linked into a folder that is gone",
+         [&] { link_as(home() + "/gone/gladmere.ini", config(), player); }, "",
+         "the folder " + home() + "/gone could not be written to (it does not exist)"},
+        {"a home longer than the system can look up", [] {}, long_home,
+         "the path of the settings file is too long for this system (it has " +
+             std::to_string(long_home.size() + std::strlen("/Tallowick/Gladmere/config.ini")) +
+             " characters, and at most " + std::to_string(PATH_MAX - 1) + " are allowed)"},
+        {"a folder name longer than the system allows", [] {}, home() + "/" + long_name,
+         "the path of the settings file is too long for this system (one of its names is longer "
+         "than the 255 characters allowed)"},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(home());
+        make_player_home();
+        row.arrange();
+        const std::string before = state_of(config());
+        EXPECT_EQ(save_as_player(row.config_home), row.why);
+        EXPECT_EQ(state_of(config()), before);
+        EXPECT_EQ(state_of(victim()), "mode 100600, owner 54321, group 54321: the player's own "
+                                      "notes\n");
+    }
+
+    // A file mounted over config.ini (a container's or a bind mount) cannot
+    // be replaced, and neither file changes.
+    fs::remove_all(home());
+    make_player_home();
+    put(config(), "[gfx]\nscreen_w=1366\n", 0644, player);
+    put(base + "/elsewhere.ini", "[gfx]\nscreen_w=800\n", 0644, player);
+    const int status = run_in_child([&] {
+        if (!private_mounts() || mount((base + "/elsewhere.ini").c_str(), config().c_str(), nullptr,
+                                       MS_BIND, nullptr) != 0)
+            _exit(77);
+        become(player, player);
+        setenv("XDG_CONFIG_HOME", (home() + "/.config").c_str(), 1);
+        Configuration c;
+        ASSERT_TRUE(c.read());
+        EXPECT_EQ(c.screen_w, 800);
+        c.pending_reverb = false;
+        std::string why;
+        EXPECT_FALSE(c.write(&why));
+        EXPECT_EQ(why, "the settings file could not be replaced (another file is mounted over it)");
+        EXPECT_EQ(bytes_of(config()), "[gfx]\nscreen_w=800\n");
+        EXPECT_EQ(names_in(settings()), std::vector<std::string>{"config.ini"});
+    });
+    if (status == 77)
+        GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(bytes_of(config()), "[gfx]\nscreen_w=1366\n");
+    EXPECT_EQ(bytes_of(base + "/elsewhere.ini"), "[gfx]\nscreen_w=800\n");
+}
+
+} // namespace
