@@ -436,8 +436,9 @@ TEST_F(Win32Platform, GameThatCannotStartIsReportedWithTheReason) {
         bool not_found = c.not_found == 0;
         EXPECT_FALSE(platform_start_program(command_line, why, &not_found)) << c.name;
         EXPECT_EQ(why, c.why ? c.why : why) << c.name;
-        if (c.not_found >= 0)
+        if (c.not_found >= 0) {
             EXPECT_EQ(not_found, c.not_found == 1) << c.name;
+        }
         EXPECT_FALSE(why.empty()) << c.name;
     }
 }
