@@ -35,6 +35,12 @@ start_with() { # how
 ignores_sigpipe() { (((0x$1 >> 12) & 1)); }
 
 for how in "2>&-" "<&- >&- 2>&-" "2> broken pipe" "SIGPIPE ignored"; do
+    case $how in
+    "2>&-") shot=stderr-closed ;;
+    "<&- >&- 2>&-") shot=all-closed ;;
+    "2> broken pipe") shot=stderr-broken-pipe ;;
+    *) shot=sigpipe-ignored ;;
+    esac
     # Settings that cannot be saved: the box, then the game.
     rm -rf "$WORK" "$STARTED" "$SETTINGS"
     mkdir -p "$WORK" "$SETTINGS"
@@ -44,7 +50,7 @@ for how in "2>&-" "<&- >&- 2>&-" "2> broken pipe" "SIGPIPE ignored"; do
     start_with "$how"
     check "$how, not saved: the dialog appears" wait_dialog
     click_save_and_play
-    check "$how, not saved: the box appears" answer_box "Settings not saved" "not-saved $how"
+    check "$how, not saved: the box appears" answer_box "Settings not saved" "not-saved-$shot"
     wait_launcher
     check "$how, not saved: the launcher ends with status 0 (got $STATUS)" test "$STATUS" -eq 0
     check "$how, not saved: the game started" test "$(games_started)" -eq 1
@@ -72,8 +78,8 @@ for how in "2>&-" "<&- >&- 2>&-" "2> broken pipe" "SIGPIPE ignored"; do
     start_with "$how"
     check "$how, no game: the dialog appears" wait_dialog
     click_save_and_play
-    check "$how, no game: the box appears" answer_box "Settings not saved" "no-game-1 $how"
-    check "$how, no game: then the box about the game" answer_box "Game not started" "no-game-2 $how"
+    check "$how, no game: the box appears" answer_box "Settings not saved" "no-game-1-$shot"
+    check "$how, no game: then the box about the game" answer_box "Game not started" "no-game-2-$shot"
     wait_launcher
     check "$how, no game: the launcher ends with status 1 (got $STATUS)" test "$STATUS" -eq 1
 done
