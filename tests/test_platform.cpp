@@ -175,21 +175,24 @@ TEST_F(Platform, GameThatCannotStartIsReportedWithTheReason) {
     const struct {
         const char *name;
         const char *why;
+        bool not_found;
     } cases[] = {
         {"GladmereDemo.exe",
-         "it is neither beside the launcher nor in the folder the launcher was started from"},
-        {"NotExecutable.exe", "it is not marked as a program that may be run"},
-        {"Folder.exe", "it is a folder, not a program"},
-        {"NoInterpreterLine.exe", "it is not a program this system can run"},
-        {"Windows.exe", "it is not a program this system can run"},
-        {"MissingInterpreter.exe", "the program named on its first line (#!) is missing"},
+         "it is neither beside the launcher nor in the folder the launcher was started from", true},
+        {"NotExecutable.exe", "it is not marked as a program that may be run", false},
+        {"Folder.exe", "it is a folder, not a program", false},
+        {"NoInterpreterLine.exe", "it is not a program this system can run", false},
+        {"Windows.exe", "it is not a program this system can run", false},
+        {"MissingInterpreter.exe", "the program named on its first line (#!) is missing", false},
     };
     for (const auto &c : cases) {
         char command_line[1000];
         std::snprintf(command_line, sizeof command_line, "%s", c.name);
         std::string why;
-        EXPECT_FALSE(platform_start_program(command_line, why)) << c.name;
+        bool not_found = !c.not_found;
+        EXPECT_FALSE(platform_start_program(command_line, why, &not_found)) << c.name;
         EXPECT_EQ(why, std::string(c.why) + " (" + dir + "/" + c.name + ")");
+        EXPECT_EQ(not_found, c.not_found) << c.name;
     }
     EXPECT_FALSE(platform_file_exists("started"));
 

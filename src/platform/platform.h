@@ -10,6 +10,20 @@ class Fl_Window;
 // Where a "why" appears below, a failing call puts the reason there in plain
 // words for the player, e.g. "you are not allowed to read it".
 
+// Called first, before anything opens a file or a connection. A standard
+// descriptor the launcher was started without is opened on the null device,
+// so that no file or connection of the launcher's takes its number and
+// receives what is meant for the stream; a write to a standard stream whose
+// reader has gone fails instead of ending the launcher. The game still gets
+// the streams as given (a closed one as the null device), and the
+// environment and signal dispositions the launcher was started with, not
+// what libraries of the launcher added to them since.
+void platform_prepare_process();
+
+// Writes text to standard error without waiting for the stream: what it
+// cannot take at once is left out.
+void platform_write_error(const std::string &text);
+
 // True when something exists under this name (relative names are looked up
 // in the current working directory). Only existence is tested.
 bool platform_file_exists(const char *name);
@@ -27,8 +41,22 @@ char platform_path_separator();
 // The name is looked up as the player's system does for a program started by
 // name: the launcher's own directory first, then the current directory. The
 // text may be modified. Returns false, with the reason and the program's
-// place in why, when nothing could be started.
-bool platform_start_program(char *command_line, std::string &why);
+// place in why, when nothing could be started; not_found, when given, then
+// tells whether it was because no program of that name could be found.
+bool platform_start_program(char *command_line, std::string &why, bool *not_found = nullptr);
+
+// The folder the launcher was started from, and the one that holds the
+// launcher, as the player would write them; empty when unknown.
+std::string platform_working_folder();
+std::string platform_launcher_folder();
+
+enum class Lookup { nothing, found, blocked };
+
+// What stands under name in folder. nothing: no such name there. found:
+// something is, and why is empty when it is what it seems, or else says what
+// it is instead, e.g. "is a link to /x, which does not exist". blocked: the
+// folder cannot be looked into, and why says why.
+Lookup platform_look_up(const std::string &folder, const char *name, std::string &why);
 
 // Gives the window the launcher's icon; must be called before the window is
 // first shown. Without an icon the window keeps the system's default one.

@@ -6,6 +6,8 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cwchar>
 #include <io.h>
 #include <string>
 
@@ -48,6 +50,31 @@ static std::string error_text(DWORD error) {
     return utf8.empty() ? "error " + std::to_string(error) : utf8;
 }
 
+// The environment block the launcher was started with, for the game.
+static std::wstring start_environment;
+
+void platform_prepare_process() {
+    // A windowed program has no standard streams unless it is given some,
+    // and nothing of the launcher's can take their place; there is no
+    // SIGPIPE either. What is left is the environment: the toolkit puts
+    // FLTK_SCHEME into it for programs it starts, and the game is not one
+    // of those.
+    wchar_t *block = GetEnvironmentStringsW();
+    if (!block)
+        return;
+    const wchar_t *end = block;
+    while (*end)
+        end += wcslen(end) + 1;
+    // The closing empty string too.
+    start_environment.assign(block, static_cast<std::size_t>(end - block) + 1);
+    FreeEnvironmentStringsW(block);
+}
+
+void platform_write_error(const std::string &text) {
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
+}
+
 bool platform_file_exists(const char *name) { return _access(name, 0) == 0; }
 
 char platform_path_separator() { return '\\'; }
@@ -65,6 +92,16 @@ static bool to_wide(const char *utf8, std::wstring &wide) {
         return false;
     wide.resize(length - 1); // the terminating NUL
     return true;
+}
+
+static std::string to_utf8(const std::wstring &wide) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string utf8(size > 0 ? size : 0, '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &utf8[0], size,
+                            nullptr, nullptr);
+    return utf8;
 }
 
 static bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
@@ -114,7 +151,54 @@ bool platform_make_directory(const char *path) {
     return is_directory(wide);
 }
 
-bool platform_start_program(char *command_line, std::string &why) {
+std::string platform_working_folder() {
+    std::wstring folder(GetCurrentDirectoryW(0, nullptr), L'\0');
+    const DWORD length =
+        folder.empty() ? 0 : GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), &folder[0]);
+    folder.resize(length < folder.size() ? length : 0);
+    return to_utf8(folder);
+}
+
+std::string platform_launcher_folder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return std::string();
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const std::wstring::size_type separator = path.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? std::string() : to_utf8(path.substr(0, separator));
+}
+
+Lookup platform_look_up(const std::string &folder, const char *name, std::string &why) {
+    std::wstring path;
+    if (!to_wide((folder.empty() ? std::string(name) : folder + "\\" + name).c_str(), path)) {
+        why = "its name is not valid text";
+        return Lookup::blocked;
+    }
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return Lookup::found;
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        // A link whose target is gone is still listed under its own name.
+        WIN32_FIND_DATAW entry;
+        HANDLE search = FindFirstFileW(path.c_str(), &entry);
+        if (search == INVALID_HANDLE_VALUE)
+            return Lookup::nothing;
+        FindClose(search);
+        why = "is a link to something that does not exist";
+        return Lookup::found;
+    }
+    why = error == ERROR_ACCESS_DENIED ? "you are not allowed to look into it" : error_text(error);
+    return Lookup::blocked;
+}
+
+bool platform_start_program(char *command_line, std::string &why, bool *not_found) {
     // With no application name the system takes the program from the command
     // line and looks for it first beside the launcher, then in the current
     // directory. The game inherits our environment and working directory.
@@ -122,12 +206,19 @@ bool platform_start_program(char *command_line, std::string &why) {
     ZeroMemory(&startup, sizeof startup);
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process;
-    if (!CreateProcessA(nullptr, command_line, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
+    // The environment as the launcher got it, not as its libraries left it.
+    const bool kept = !start_environment.empty();
+    if (not_found)
+        *not_found = false;
+    if (!CreateProcessA(nullptr, command_line, nullptr, nullptr, FALSE,
+                        kept ? CREATE_UNICODE_ENVIRONMENT : 0,
+                        kept ? &start_environment[0] : nullptr, nullptr, &startup, &process)) {
         const DWORD error = GetLastError();
         switch (error) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
+            if (not_found)
+                *not_found = true;
             why = "it is neither beside the launcher nor in the folder the launcher was started "
                   "from";
             break;

@@ -46,7 +46,7 @@ check "no game: the player is told" answer_box "Game not started" no-game
 wait_launcher
 check "no game: status 1 (got $STATUS)" test "$STATUS" -eq 1
 check "no game: nothing started" test "$(games_started)" -eq 0
-check "no game: the reason on standard error" grep -q "Game not started: GladmereDemo.exe could not be started: it is neither beside the launcher nor in the folder the launcher was started from ($WORK/GladmereDemo.exe)" "$T/stderr"
+check "no game: the reason on standard error" grep -qF "Game not started: Neither Gladmere.exe nor GladmereDemo.exe is in the folder the launcher was started from ($WORK)." "$T/stderr"
 check "no game: the settings were still saved" test -s "$SETTINGS/config.ini"
 
 # Started from elsewhere: the working directory decides which game, and a

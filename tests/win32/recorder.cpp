@@ -1,6 +1,6 @@
 // A stand-in game for the Windows platform tests. Once told to go on (a file
 // "go" in its working directory), it records how it was started in a file
-// "record" there: its own path, its working directory, one variable of its
+// "record" there: its own path, its working directory, two variables of its
 // environment, its arguments, whether it had to give up waiting, and whether
 // a handle of its parent reached it.
 
@@ -44,8 +44,13 @@ int main(int argc, char **) {
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
     GetCurrentDirectoryW(MAX_PATH, cwd);
     GetEnvironmentVariableW(L"LAUNCHER_TEST_MARKER", marker, 256);
+    // The toolkit's scheme, which only the player may hand on to the game.
+    wchar_t scheme[256] = L"";
+    const bool scheme_set = GetEnvironmentVariableW(L"FLTK_SCHEME", scheme, 256) > 0 ||
+                            GetLastError() != ERROR_ENVVAR_NOT_FOUND;
 
     std::string record = "exe=" + utf8(exe) + "\ncwd=" + utf8(cwd) + "\nmarker=" + utf8(marker) +
+                         "\nscheme=" + (scheme_set ? utf8(scheme) : "(unset)") +
                          "\nargs=" + std::to_string(argc - 1) +
                          "\nwaited=" + (waited ? "yes" : "no") +
                          "\nleaked=" + (parent_handle_leaked() ? "yes" : "no") + "\n";

@@ -437,22 +437,29 @@ TEST_F(Win32Platform, LauncherOwnDirectoryIsSearchedBeforeTheWorkingDirectory) {
 TEST_F(Win32Platform, GameThatCannotStartIsReportedWithTheReason) {
     write_file(L"NotAProgram.exe", "just text\r\n");
     ASSERT_TRUE(CreateDirectoryW(L"Folder.exe", nullptr));
+    // not_found: 1 when nothing of that name was found, 0 when something
+    // was, -1 either.
     const struct {
         const char *name;
         const char *why;
+        int not_found;
     } cases[] = {
         {"GladmereDemo.exe",
-         "it is neither beside the launcher nor in the folder the launcher was started from"},
-        {"NotAProgram.exe", "it is not a program this system can run"},
+         "it is neither beside the launcher nor in the folder the launcher was started from", 1},
+        {"NotAProgram.exe", "it is not a program this system can run", 0},
         // Windows refuses a folder as access denied, Wine as not found.
-        {"Folder.exe", nullptr},
+        {"Folder.exe", nullptr, -1},
     };
     for (const auto &c : cases) {
         char command_line[1000];
         std::snprintf(command_line, sizeof command_line, "%s", c.name);
         std::string why;
-        EXPECT_FALSE(platform_start_program(command_line, why)) << c.name;
+        bool not_found = c.not_found == 0;
+        EXPECT_FALSE(platform_start_program(command_line, why, &not_found)) << c.name;
         EXPECT_EQ(why, c.why ? c.why : why) << c.name;
+        if (c.not_found >= 0) {
+            EXPECT_EQ(not_found, c.not_found == 1) << c.name;
+        }
         EXPECT_FALSE(why.empty()) << c.name;
     }
 }

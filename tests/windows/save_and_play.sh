@@ -29,19 +29,23 @@ check "defaults: the full game from the working directory started ($record)" \
     grep -qxF "exe=$work\\Gladmere.exe" <<<"$record"
 check "defaults: in the launcher's working directory" grep -qxF "cwd=$work" <<<"$record"
 check "defaults: with the launcher's environment" grep -qx "marker=from-launcher" <<<"$record"
+check "defaults: without the toolkit's scheme" grep -qx "scheme=(unset)" <<<"$record"
 check "defaults: without arguments" grep -qx "args=0" <<<"$record"
 check "defaults: the launcher did not wait for it" grep -qx "waited=no" <<<"$record"
 
-# Only the demo there: it is the one started.
+# Only the demo there: it is the one started. The toolkit, given a scheme,
+# puts it into the environment for programs it starts; the game gets the
+# environment the launcher got.
 rm -f "$WORK"/*
 make_game "$WORK/GladmereDemo.exe"
 let_games_go
-start_launcher
+start_launcher -scheme plastic
 wait_dialog && click_save_and_play
 wait_launcher
 check "demo only: status 0 (got $STATUS)" test "$STATUS" -eq 0
 record=$(game_record)
 check "demo only: the demo started ($record)" grep -qxF "exe=$work\\GladmereDemo.exe" <<<"$record"
+check "demo only: without the toolkit's scheme" grep -qx "scheme=(unset)" <<<"$record"
 
 # Neither there: the player is told, and the launcher ends with status 1.
 rm -f "$WORK"/*
@@ -51,4 +55,7 @@ check "no game: the player is told" answer_box "Game not started" no-game
 wait_launcher
 check "no game: status 1 (got $STATUS)" test "$STATUS" -eq 1
 check "no game: nothing started" no_game_started
+check "no game: the box names both programs and the folder ($(cat "$T/stderr"))" grep -qF \
+    "Game not started: Neither Gladmere.exe nor GladmereDemo.exe is in the folder the launcher was started from ($work)." \
+    "$T/stderr"
 finish
