@@ -102,12 +102,15 @@ missing_loader() {
 
 for case in launcher_in_empty_folder started_elsewhere dangling_link unsearchable_folder missing_loader; do
     chmod -R u+rwx "$T" 2>/dev/null
+    chown -R "$(id -u):$(id -g)" "$HOME"
     rm -rf "$WORK" "$T/game" "$STARTED"
     mkdir -p "$WORK"
     player=
     $case
     if [ -n "$player" ]; then
-        chmod 0777 "$T"
+        # Enough to reach the folders below, and no more: a folder others may
+        # write to would stop the save before the game is looked for.
+        chmod 0711 "$T"
         chown -R "$player:$player" "$HOME"
         (cd "$WORK" && exec setpriv --reuid=$player --regid=$player --clear-groups "$LAUNCHED" 2>"$T/stderr") &
     else
