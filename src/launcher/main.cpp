@@ -14,6 +14,8 @@
 #include <cstdlib>
 
 int main(int argc, char **argv) {
+    platform_load_libraries_from_system_only();
+
     char game_executable[1000];
     choose_game_executable(game_executable, sizeof game_executable);
 
