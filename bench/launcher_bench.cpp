@@ -693,11 +693,13 @@ int main(int argc, char **argv) {
     std::printf("\n%-20s %8s %8s %8s   %s\n", "", "median", "min", "max",
                 "to bare (median of pairs)");
     report(programs, "start to dialog (ms)", [](const Sample &s) { return s.start_ms; });
-    report(programs, "click to game (ms)", [](const Sample &s) { return s.click_ms; });
+    if (o.wine.empty())
+        report(programs, "click to game (ms)", [](const Sample &s) { return s.click_ms; });
     report(programs, "peak memory when mapped (MiB)",
            [](const Sample &s) { return s.mapped_kb < 0 ? -1.0 : s.mapped_kb / 1024.0; });
-    report(programs, "peak memory once drawn (MiB)",
-           [](const Sample &s) { return s.drawn_kb < 0 ? -1.0 : s.drawn_kb / 1024.0; });
+    if (o.wine.empty())
+        report(programs, "peak memory once drawn (MiB)",
+               [](const Sample &s) { return s.drawn_kb < 0 ? -1.0 : s.drawn_kb / 1024.0; });
     if (failed)
         std::printf("\n%d run(s) failed and are left out\n", failed);
 
