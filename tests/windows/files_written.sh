@@ -2,7 +2,8 @@
 # The launcher writes nothing in the Wine prefix outside the player's
 # settings folder, %APPDATA%\Tallowick\Gladmere: every file created or
 # changed by a start closed with Escape, and by a save, is listed, and
-# each must lie there; nor does it change the registry. The registry
+# each must lie there; nor does it change the registry. FLTK's options
+# that a player has set in its own preferences file still count. The registry
 # reaches its files when Wine's server ends, so the server is ended around
 # each run.
 . "$(dirname "$0")/lib.sh"
@@ -96,4 +97,29 @@ make_game "$WORK/Gladmere.exe"
 let_games_go
 run_and_list "a save" click_save_and_play
 check "the save wrote config.ini" test -s "$SETTINGS/config.ini"
+
+# FLTK's options are still read where a player has set them, and their file
+# is left as it is: with the focus mark switched off there, Tab moves the
+# focus to "Fullscreen" without any mark, where it is otherwise outlined.
+focus_marked() {
+    start_launcher
+    wait_dialog
+    press_key Tab
+    sleep 0.5
+    screenshot "focus-$1"
+    at_least "$(count_colour 15 50 105 20 255 255 0)" 50
+    local marked=$?
+    press_key Escape
+    wait_launcher
+    return $marked
+}
+check "the focus is marked by default" focus_marked default
+options="$APPDATA_DIR/fltk.org/fltk.prefs"
+mkdir -p "$(dirname "$options")"
+printf '; FLTK preferences file format 1.0\n; vendor: fltk.org\n; application: fltk\n\n[options]\nVisibleFocus=0\n' \
+    >"$options"
+cp -p "$options" "$T/options"
+check "with VisibleFocus=0 in the player's fltk.prefs it is not" not focus_marked off
+check "the player's fltk.prefs is left as it was" cmp "$T/options" "$options"
+check "and not touched" test "$(stat -c %Y "$options")" = "$(stat -c %Y "$T/options")"
 finish
