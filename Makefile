@@ -11,8 +11,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 300
 FUZZ_SMOKE_SECONDS ?= 20
 
-.PHONY: all deps configure build run test test-sanitized fuzz bench package lint format clean \
-	windows windows-package
+.PHONY: all deps configure build run test test-sanitized fuzz bench bench-windows package lint \
+	format clean windows windows-package
 
 all: build
 
@@ -65,6 +65,12 @@ bench: build
 	@$(BUILD)/bench/launcher-bench --launcher $(BUILD)/gladmere-launcher \
 	  --bare $(BUILD)/bench/bare-dialog --allegro $(BUILD)/bench/allegro-dialog \
 	  --game $(BUILD)/bench/bench-game $(BENCH_ARGS)
+
+# The same for the Windows build under Wine: start to dialog of the .exe
+# against the bare dialog's, both built for Windows. Needs WINDOWS_SOURCES.
+bench-windows: build windows
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target bench_programs
+	@scripts/bench-windows $(BUILD) $(WINDOWS_BUILD) $(BENCH_ARGS)
 
 # The launcher for Windows: one executable, cross-built with mingw-w64
 # against FLTK and Allegro built from $(WINDOWS_SOURCES) (once: they are kept

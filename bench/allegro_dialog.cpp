@@ -11,12 +11,14 @@
 #include <cstdlib>
 
 int main(int argc, char **argv) {
+    platform_load_libraries_from_system_only();
     Fl_Double_Window *dialog = make_window();
 
     // As the launcher does: the toolkit connects before Allegro's thread
-    // exists (see main.cpp).
+    // exists (see main.cpp), and the system's scaling is kept.
     if (argc <= 1)
         platform_connect_toolkit();
+    platform_keep_system_scaling();
 
     al_install_system(ALLEGRO_VERSION_INT, atexit);
     al_set_org_name("Tallowick");

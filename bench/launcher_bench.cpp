@@ -16,8 +16,16 @@
 // With --allegro, the bare dialog with Allegro started (allegro_dialog.cpp)
 // runs in every pair as well, which tells Allegro's share from the launcher's.
 //
+// With --wine, the three are the Windows builds of the same programs, each
+// started as "WINE program.exe" in the one Wine prefix that WINEPREFIX
+// names, whose server is kept running. The settings directory is then the
+// prefix's %APPDATA%\Tallowick\Gladmere, and only start to dialog and the
+// memory at the map are measured: the stand-in game is a Linux program.
+// Before the first pair each program runs once unmeasured, as Wine's
+// services and desktop start with the first program of a display.
+//
 //   launcher-bench --launcher PATH --bare PATH --game PATH [--allegro PATH]
-//                  [--pairs N] [--pause SECONDS] [--screen WxHxD]
+//                  [--wine PATH] [--pairs N] [--pause SECONDS] [--screen WxHxD]
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -29,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
@@ -122,7 +131,7 @@ void sleep_for(double seconds) {
 }
 
 struct Options {
-    std::string launcher, bare, allegro, game;
+    std::string launcher, bare, allegro, game, wine;
     int pairs = 21;
     double pause = 0.5;
     std::string screen = "1024x768x24";
@@ -143,6 +152,8 @@ Options parse_options(int argc, char **argv) {
             o.allegro = v;
         else if (a == "--game")
             o.game = v;
+        else if (a == "--wine")
+            o.wine = v;
         else if (a == "--pairs")
             o.pairs = std::atoi(v);
         else if (a == "--pause")
@@ -154,7 +165,7 @@ Options parse_options(int argc, char **argv) {
     }
     if (o.launcher.empty() || o.bare.empty() || o.game.empty() || o.pairs < 1)
         die("usage: launcher-bench --launcher PATH --bare PATH --game PATH [--allegro PATH] "
-            "[--pairs N] [--pause S] "
+            "[--wine PATH] [--pairs N] [--pause S] "
             "[--screen WxHxD]");
     return o;
 }
@@ -264,6 +275,7 @@ long peak_memory_kb(pid_t pid) {
 // One run's surroundings: a fresh account and working directory
 
 struct Scene {
+    std::string wine; // empty: native programs
     std::string root, home, config_home, work, stamp;
     std::vector<std::string> env_text;
     std::vector<char *> envp;
@@ -288,6 +300,27 @@ void remove_tree(const std::string &path) {
         die("cannot remove " + path);
 }
 
+// The Wine user's %APPDATA% as a Unix path.
+std::string wine_appdata() {
+    const char *prefix = std::getenv("WINEPREFIX");
+    if (!prefix || prefix[0] != '/')
+        die("--wine needs WINEPREFIX, an absolute path, set");
+    const std::string users = std::string(prefix) + "/drive_c/users";
+    DIR *dir = opendir(users.c_str());
+    if (!dir)
+        die("no users in the Wine prefix " + std::string(prefix));
+    std::string user;
+    while (dirent *e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != ".." && name != "Public")
+            user = name;
+    }
+    closedir(dir);
+    if (user.empty())
+        die("no user in the Wine prefix " + std::string(prefix));
+    return users + "/" + user + "/AppData/Roaming";
+}
+
 void prepare_scene(Scene &s, const std::string &base, const std::string &game,
                    const std::string &display) {
     s.root = base + "/run";
@@ -296,7 +329,12 @@ void prepare_scene(Scene &s, const std::string &base, const std::string &game,
     s.config_home = s.home + "/.config";
     s.work = s.root + "/work";
     s.stamp = s.root + "/game.stamp";
-    const std::string settings = s.config_home + "/Tallowick/Gladmere";
+    std::string settings = s.config_home + "/Tallowick/Gladmere";
+    if (!s.wine.empty()) {
+        const std::string appdata = wine_appdata();
+        remove_tree(appdata + "/Tallowick");
+        settings = appdata + "/Tallowick/Gladmere";
+    }
     make_dirs(settings);
     make_dirs(s.work);
     write_file(settings + "/config.ini", realistic_config);
@@ -306,13 +344,16 @@ void prepare_scene(Scene &s, const std::string &base, const std::string &game,
     s.env_text.clear();
     for (char **e = environ; *e; ++e) {
         const std::string v = *e;
-        if (v.rfind("HOME=", 0) == 0 || v.rfind("XDG_CONFIG_HOME=", 0) == 0 ||
+        // Wine keeps the home: the prefix is found through it.
+        if (((v.rfind("HOME=", 0) == 0 || v.rfind("XDG_CONFIG_HOME=", 0) == 0) && s.wine.empty()) ||
             v.rfind("DISPLAY=", 0) == 0 || v.rfind("BENCH_GAME_STAMP=", 0) == 0)
             continue;
         s.env_text.push_back(v);
     }
-    s.env_text.push_back("HOME=" + s.home);
-    s.env_text.push_back("XDG_CONFIG_HOME=" + s.config_home);
+    if (s.wine.empty()) {
+        s.env_text.push_back("HOME=" + s.home);
+        s.env_text.push_back("XDG_CONFIG_HOME=" + s.config_home);
+    }
     s.env_text.push_back("DISPLAY=" + display);
     s.env_text.push_back("BENCH_GAME_STAMP=" + s.stamp);
     s.envp.clear();
@@ -424,13 +465,21 @@ struct Sample {
 };
 
 pid_t start_program(const std::string &program, Scene &s, double &started_at) {
-    char *argv[] = {const_cast<char *>(program.c_str()), nullptr};
+    char *native[] = {const_cast<char *>(program.c_str()), nullptr};
+    char *wine[] = {const_cast<char *>(s.wine.c_str()), const_cast<char *>(program.c_str()),
+                    nullptr};
+    char **argv = s.wine.empty() ? native : wine;
     started_at = now();
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(s.work.c_str()) != 0)
             _exit(126);
-        execve(program.c_str(), argv, s.envp.data());
+        if (!s.wine.empty()) {
+            // Wine's output would only disturb the figures.
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+        }
+        execve(argv[0], argv, s.envp.data());
         _exit(127);
     }
     if (pid < 0)
@@ -591,11 +640,25 @@ int main(int argc, char **argv) {
         die("cannot make a temporary directory");
     const std::string base = base_template;
     Scene scene;
+    if (!o.wine.empty())
+        scene.wine = o.wine;
 
     std::printf("Launcher benchmark: %d pairs, %.1f s between runs, Xvfb %s\n", o.pairs, o.pause,
                 o.screen.c_str());
     std::printf("machine: %s\n", machine().c_str());
+    if (!o.wine.empty())
+        std::printf("Windows programs under %s\n", o.wine.c_str());
     std::fflush(stdout);
+
+    if (!o.wine.empty()) {
+        for (Program &p : programs) {
+            Sample ignored;
+            prepare_scene(scene, base, game, display);
+            if (!run_start(d, p.path, scene, ignored))
+                die("a first run of " + p.path + " failed");
+            reap_ended();
+        }
+    }
 
     for (Program &p : programs)
         p.samples.resize(o.pairs);
@@ -608,6 +671,8 @@ int main(int argc, char **argv) {
         for (std::size_t k = 0; k < programs.size(); ++k)
             order.push_back(&programs[(k + pair) % programs.size()]);
         for (auto run : {run_start, run_click}) {
+            if (run == run_click && !o.wine.empty())
+                continue;
             for (Program *p : order) {
                 prepare_scene(scene, base, game, display);
                 sleep_for(o.pause);
@@ -628,11 +693,13 @@ int main(int argc, char **argv) {
     std::printf("\n%-20s %8s %8s %8s   %s\n", "", "median", "min", "max",
                 "to bare (median of pairs)");
     report(programs, "start to dialog (ms)", [](const Sample &s) { return s.start_ms; });
-    report(programs, "click to game (ms)", [](const Sample &s) { return s.click_ms; });
+    if (o.wine.empty())
+        report(programs, "click to game (ms)", [](const Sample &s) { return s.click_ms; });
     report(programs, "peak memory when mapped (MiB)",
            [](const Sample &s) { return s.mapped_kb < 0 ? -1.0 : s.mapped_kb / 1024.0; });
-    report(programs, "peak memory once drawn (MiB)",
-           [](const Sample &s) { return s.drawn_kb < 0 ? -1.0 : s.drawn_kb / 1024.0; });
+    if (o.wine.empty())
+        report(programs, "peak memory once drawn (MiB)",
+               [](const Sample &s) { return s.drawn_kb < 0 ? -1.0 : s.drawn_kb / 1024.0; });
     if (failed)
         std::printf("\n%d run(s) failed and are left out\n", failed);
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 int main(int argc, char **argv) {
+    platform_load_libraries_from_system_only();
     platform_prepare_process();
 
     char game_executable[1000];

@@ -49,6 +49,7 @@ void prepare_settings_directory() {
 }
 
 void add_allegro_display_modes() {
+    platform_choose_display_mode_source();
     const int count = al_get_num_display_modes();
     for (int i = 0; i < count; ++i) {
         ALLEGRO_DISPLAY_MODE mode;

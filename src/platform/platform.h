@@ -10,6 +10,12 @@ class Fl_Window;
 // Where a "why" appears below, a failing call puts the reason there in plain
 // words for the player, e.g. "you are not allowed to read it".
 
+// Called first thing in main, before any library is loaded at run time:
+// from then on the launcher loads libraries of the system from the system's
+// own folder only, never a file of the same name from the game's folder
+// (the launcher's own) or the working folder. Elsewhere it does nothing.
+void platform_load_libraries_from_system_only();
+
 // Called first, before anything opens a file or a connection. A standard
 // descriptor the launcher was started without is opened on the null device,
 // so that no file or connection of the launcher's takes its number and
@@ -71,6 +77,11 @@ void platform_connect_toolkit();
 // Allegro's start-up tells the system the opposite, that the program scales
 // itself; called before it, this keeps the system's scaling.
 void platform_keep_system_scaling();
+
+// Called before Allegro is asked for the display modes: chooses the source
+// that gives the primary display's screen sizes without starting a graphics
+// driver, where the system has more than one.
+void platform_choose_display_mode_source();
 
 // Makes the toolkit's error messages reach the player as a box titled
 // "Error" where the toolkit would otherwise only print them.

@@ -370,6 +370,13 @@ void platform_connect_toolkit() {
 // X has no scaling of its own to keep.
 void platform_keep_system_scaling() {}
 
+// The dynamic loader looks in the system's folders and where the program's
+// own run path says, never in the working folder.
+void platform_load_libraries_from_system_only() {}
+
+// Allegro has one source here: the X server's list (XRandR).
+void platform_choose_display_mode_source() {}
+
 static void error_box(const char *format, ...) {
     char text[4096];
     va_list args;

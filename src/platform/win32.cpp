@@ -254,6 +254,22 @@ template <typename Function> static Function system_function(HMODULE library, co
                    : nullptr;
 }
 
+void platform_load_libraries_from_system_only() {
+    // Whatever is loaded by name from now on (the toolkit's and Allegro's
+    // libraries loaded on demand, and those the executable imports late)
+    // comes from the system folder. Without this a game folder's d3d9.dll,
+    // dinput8.dll or opengl32.dll, often a wrapper meant for the game, would
+    // be loaded into the launcher. SetDefaultDllDirectories is in Windows 8
+    // and later, and in 7 with its update KB2533623; without it, the working
+    // folder at least leaves the search.
+    using SetDirectories = BOOL(WINAPI *)(DWORD);
+    if (auto set_directories = system_function<SetDirectories>(GetModuleHandleW(L"kernel32.dll"),
+                                                               "SetDefaultDllDirectories"))
+        if (set_directories(LOAD_LIBRARY_SEARCH_SYSTEM32))
+            return;
+    SetDllDirectoryW(L"");
+}
+
 void platform_keep_system_scaling() {
     // Allegro declares the process aware of the screen's scale, per monitor
     // where it can, which would leave the dialog at its size in pixels. The

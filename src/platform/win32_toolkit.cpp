@@ -10,7 +10,7 @@
 void platform_set_window_icon(Fl_Window *window) {
     // The task bar and Alt+Tab take the big icon, the title bar the small
     // one, each drawn for its size. A pair given to this window alone would
-    // not survive: when the toolkit (1.3.8) registers the window class for
+    // not survive: when the toolkit (1.3) registers the window class for
     // its first window, it finds no single icon and puts the system's
     // default in, discarding the pair. So the class gets the big icon, and
     // the pair goes in as what every window of the launcher is given once

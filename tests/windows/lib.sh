@@ -2,7 +2,7 @@
 # Linux end-to-end tests (tests/e2e/lib.sh), with the launcher, its game and
 # its settings folder as they are on Windows.
 #
-# Expects LAUNCHER (gladmere-launcher.exe), RECORDER and HOLDER (the
+# Expects LAUNCHER (gladmere-launcher.exe), RECORDER, HOLDER and MARKER (the
 # stand-ins of tests/win32), WINE, WINESERVER, WINE_TEMPLATE (the Wine
 # prefix made once for the run), XPROBE, ICON_PNG and SHOTS in the
 # environment.

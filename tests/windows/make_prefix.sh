@@ -7,6 +7,13 @@ rm -rf "$prefix"
 mkdir -p "$(dirname "$prefix")"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 "$WINE" wineboot --init
+# The toolkit asks Windows for Arial, which Wine lacks; it would put a wider
+# face in its place, and the screenshots would not show what players see.
+# Liberation Sans has Arial's metrics (Debian's fonts-liberation).
+fc-list | grep -q LiberationSans-Regular ||
+    { echo "make_prefix: Liberation Sans is missing (fonts-liberation)" >&2; exit 1; }
+"$WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /t REG_SZ \
+    /d 'Liberation Sans' /f >/dev/null
 # The registry reaches the disk when the server ends.
 "$WINESERVER" -w
 test -f "$prefix/user.reg"
