@@ -11,8 +11,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 300
 FUZZ_SMOKE_SECONDS ?= 20
 
-.PHONY: all deps configure build run test test-sanitized fuzz bench bench-windows package lint \
-	format clean windows windows-package
+.PHONY: all deps configure build run test test-sanitized fuzz bench bench-windows package reproducible \
+	lint format clean windows windows-package
 
 all: build
 
@@ -85,9 +85,18 @@ windows: deps
 windows-package: windows
 	@scripts/windows-package $(WINDOWS_BUILD)
 
-package: build
-	@cd $(BUILD) && cpack -G DEB -B package
+# The Debian package. It needs the launcher alone: a fresh build directory
+# is set up without the tests, one that has them keeps them.
+package: deps
+	@cmake -S . -B $(BUILD) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	@cd $(BUILD) && umask 022 && cpack -G DEB -B package
 	@ls $(BUILD)/package/*.deb
+
+# The packages built twice, from two fresh clones of this commit in other
+# folders, and compared byte for byte; the Windows ones with WINDOWS_SOURCES.
+reproducible: deps
+	@scripts/check-reproducible
 
 # The project's own code only: the Windows files are checked by their
 # cross build, the GoogleTest programs by the compiler.

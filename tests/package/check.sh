@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package as a packager checks it: lintian without an error or a
 # warning, valid AppStream data, a manual page that renders cleanly, a
-# stripped launcher (the build's own keeps its debugging information), and
-# one version throughout.
+# stripped launcher (the build's own keeps its debugging information), the
+# release's date on every file, and one version throughout.
 #
 #   check.sh PACKAGE_DIR BUILT_LAUNCHER
 
@@ -38,6 +38,23 @@ installed="$root/usr/games/gladmere-launcher"
 check "the packaged launcher has no debugging information" \
     bash -c '! readelf -S "$1" | grep -qE "\.debug_|\.symtab"' _ "$installed"
 check "the built launcher keeps it" bash -c 'readelf -S "$1" | grep -q "\.debug_info"' _ "$built"
+
+# Reproducible: what could differ between two builds of one commit does not.
+# Every date is the release's, from the changelog; the debugging information
+# over which the launcher's build ID is computed names no folder of the clone.
+released=$(zcat "$root/usr/share/doc/gladmere-launcher/changelog.gz" | sed -n 's/^ -- .*>  //p' | head -n 1)
+released=$(TZ=UTC date -d "$released" '+%Y-%m-%d %H:%M')
+dates=$(TZ=UTC dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv --full-time | awk '{ print $4, substr($5, 1, 5) }' | sort -u)
+check "every file in the package is dated $released, the release's date ($(echo $dates))" \
+    test "$dates" = "$released"
+control_dates=$(TZ=UTC dpkg-deb --ctrl-tarfile "$deb" | TZ=UTC tar -tv --full-time | awk '{ print $4, substr($5, 1, 5) }' | sort -u)
+check "and every control file ($(echo $control_dates))" test "$control_dates" = "$released"
+member_dates=$(TZ=UTC ar tv "$deb" | awk '{ print $4, $5, $6, $7 }' | sort -u)
+check "and every member of the package ($(echo $member_dates))" \
+    test "$member_dates" = "$(TZ=UTC date -d "$released" '+%b %-d %H:%M %Y')"
+clone=$(cd "$(dirname "$0")/../.." && pwd)
+check "the built launcher names no folder of the clone ($clone)" \
+    bash -c '! strings -a "$1" | grep -qF "$2/"' _ "$built" "$clone"
 
 version=$(dpkg-deb -f "$deb" Version)
 changelog_version=$(zcat "$root/usr/share/doc/gladmere-launcher/changelog.gz" | sed -n '1s/^[^(]*(\([^)]*\)).*/\1/p')

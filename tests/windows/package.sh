@@ -1,23 +1,70 @@
 #!/usr/bin/env bash
-# The package for players: the executable as built, a read-me that says
-# where it goes and where the settings live, and the libraries' licences,
-# all at the top of the archive so that it unpacks beside the game.
+# The package for players: the executable the other tests drive, a read-me
+# that first of all says where to start the launcher from, and the licences
+# of everything linked into it, all at the top of the archive so that it
+# unpacks beside the game. Named after the release, its entries in order
+# and dated from the changelog, so that every build of it is the same bytes.
 . "$(dirname "$0")/../e2e/lib.sh"
+
+changelog="$SOURCE_DIR/packaging/changelog"
+version=$(sed -n '1s/^gladmere-launcher (\([0-9.]*\)).*/\1/p' "$changelog")
+released=$(date -u -d "$(sed -n 's/^ -- .*>  //p' "$changelog" | head -n 1)" +%Y%m%d.%H%M%S)
 
 zip_file=$("$SOURCE_DIR/scripts/windows-package" "$(dirname "$LAUNCHER")")
 check "the package is made ($zip_file)" test -s "$zip_file"
+check "its name holds the release $version" \
+    test "$(basename "$zip_file")" = "gladmere-launcher-$version-windows-x64.zip"
 mkdir -p "$T/unpacked"
 (cd "$T/unpacked" && unzip -q "$zip_file")
-files=$(cd "$T/unpacked" && find . -type f | sort | tr '\n' ' ')
-check "it holds the launcher, the read-me and two licences ($files)" test "$files" = \
-    "./gladmere-launcher-licences/Allegro.txt ./gladmere-launcher-licences/FLTK.txt ./gladmere-launcher-readme.txt ./gladmere-launcher.exe "
-check "the launcher as built" cmp "$LAUNCHER" "$T/unpacked/gladmere-launcher.exe"
+licences=gladmere-launcher-licences
+expected="$licences/Allegro.txt $licences/FLTK.txt $licences/GCC-runtime-libraries.txt \
+$licences/GPL-3.txt $licences/Gladmere-Launcher.txt $licences/mingw-w64-runtime-and-winpthreads.txt \
+gladmere-launcher-readme.txt gladmere-launcher.exe"
+entries=$(zipinfo -1 "$zip_file" | tr '\n' ' ')
+check "it holds the launcher, the read-me and the licences, in order ($entries)" \
+    test "$entries" = "$expected "
+dates=$(zipinfo -T -l "$zip_file" | awk 'NF >= 9 && $1 ~ /^-/ { print $8 }' | sort -u | tr '\n' ' ')
+check "every entry dated $released, the release's date ($dates)" test "$dates" = "$released "
+check "the launcher as built and tested" cmp "$LAUNCHER" "$T/unpacked/gladmere-launcher.exe"
+
 readme="$T/unpacked/gladmere-launcher-readme.txt"
-check "the read-me says where the launcher goes" grep -q 'beside Gladmere.exe' "$readme"
-check "and where the settings live" grep -qF '%APPDATA%\Tallowick\Gladmere\config.ini' "$readme"
-check "FLTK's licence" grep -q 'FLTK License' "$T/unpacked/gladmere-launcher-licences/FLTK.txt"
-check "Allegro's licence" grep -q 'Allegro 5 Development Team' "$T/unpacked/gladmere-launcher-licences/Allegro.txt"
-for text in "$readme" "$T/unpacked/gladmere-launcher-licences/"*.txt; do
+head -n 12 "$readme" | tr -d '\r' | tr '\n' ' ' | tr -s ' ' >"$T/readme-start"
+check "the read-me begins with where to start the launcher from" \
+    grep -q "Start the launcher from the game's folder" "$T/readme-start"
+for way in 'double-click it there' '"Start in"' '"Extract All"'; do
+    check "and how: $way" grep -qF "$way" "$T/readme-start"
+done
+check "it says where the settings live" grep -qF '%APPDATA%\Tallowick\Gladmere\config.ini' "$readme"
+for box in "Settings not saved" "Game not started"; do
+    check "and what the box \"$box\" means" grep -q "^- \"$box\": " "$readme"
+done
+
+notice() { # licence file, text it holds
+    grep -qF "$2" "$T/unpacked/$licences/$1"
+}
+check "the launcher's own licence" notice Gladmere-Launcher.txt 'MIT License'
+check "FLTK's licence" notice FLTK.txt 'FLTK License'
+check "Allegro's licence" notice Allegro.txt 'Allegro 5 Development Team'
+check "winpthreads' notice" notice mingw-w64-runtime-and-winpthreads.txt 'Files: mingw-w64-libraries/winpthreads/*'
+check "mingw-w64's runtime notice" notice mingw-w64-runtime-and-winpthreads.txt 'Files: mingw-w64-crt/crt/*'
+check "libgcc's and libstdc++'s licence" notice GCC-runtime-libraries.txt 'GCC RUNTIME LIBRARY EXCEPTION'
+check "with the GPL it refers to" notice GPL-3.txt 'Version 3, 29 June 2007'
+# FLTK's copies of zlib, libpng and libjpeg are built with it, but nothing
+# the launcher calls needs them: their notices are not in the package as
+# long as none of their functions is linked in (FLTK's own, for contrast,
+# are). Symbols as the debugging file beside the executable keeps them.
+defined() { # object files: their external symbols
+    "$OBJDUMP" -t "$@" | awk '/\(sec +[1-9]/ && /\(scl +2\)/ { print $NF }' | sort -u
+}
+prefix=$(sed -n 's/^CMAKE_PREFIX_PATH:[A-Z]*=//p' "$(dirname "$LAUNCHER")/CMakeCache.txt")
+defined "${LAUNCHER%.exe}.debug" >"$T/linked"
+shared() { defined "$prefix/lib/lib$1.a" | comm -12 - "$T/linked" | wc -l; }
+check "FLTK's own functions are linked in ($(shared fltk))" test "$(shared fltk)" -gt 100
+for bundled in fltk_z fltk_png fltk_jpeg; do
+    check "none of $bundled's, whose notice would be needed ($(shared $bundled))" test "$(shared $bundled)" -eq 0
+done
+
+for text in "$readme" "$T/unpacked/$licences/"*.txt; do
     check "$(basename "$text"): CR LF line ends" crlf_only "$text"
 done
 finish
