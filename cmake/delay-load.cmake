@@ -20,9 +20,12 @@ function(delay_load target)
     string(TOUPPER ${name} dll)
     string(REPLACE ";" "\n" exports "${functions}")
     file(WRITE ${dir}/${name}.def "LIBRARY ${dll}.dll\nEXPORTS\n${exports}\n")
-    execute_process(COMMAND ${LAUNCHER_DLLTOOL} --input-def ${dir}/${name}.def
-                            --dllname ${dll}.dll --output-delaylib ${dir}/lib${name}.a
-                    RESULT_VARIABLE failed)
+    # dlltool names the library's symbols after the path it is given and its
+    # temporary files after its process: both relative and fixed, so that a
+    # build in another folder links the same bytes.
+    execute_process(COMMAND ${LAUNCHER_DLLTOOL} --input-def ${name}.def --dllname ${dll}.dll
+                            --output-delaylib lib${name}.a --temp-prefix ${name}
+                    WORKING_DIRECTORY ${dir} RESULT_VARIABLE failed)
     if(failed)
       message(FATAL_ERROR "dlltool could not make the delay-load library of ${dll}.dll")
     endif()
