@@ -157,8 +157,8 @@ press_key() { # key, sent to WIN
 }
 
 # Waits for the launcher to end; sets STATUS. A launcher still there after
-# LAUNCHER_END_SECONDS hangs: it is killed, reported as status 124, and the
-# test fails whatever it checks next.
+# LAUNCHER_END_SECONDS hangs: it is killed, its status is 124, and that
+# alone fails the test, whatever is checked afterwards.
 LAUNCHER_END_SECONDS=20
 wait_launcher() {
     if ! within "$LAUNCHER_END_SECONDS" not kill -0 "$launcher_pid" 2>/dev/null; then
