@@ -972,6 +972,7 @@ TEST_F(ConfigFile, TemporaryThatCannotBeCreatedLeavesOldFile) {
          "no private mount namespace here", [] {}, [] {},
          "the settings folder could not be written to (the disk is full)"},
     };
+    std::string not_run;
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
         const int status = run_in_child([&] {
@@ -992,11 +993,16 @@ TEST_F(ConfigFile, TemporaryThatCannotBeCreatedLeavesOldFile) {
         });
         chmod(home.c_str(), 0700);
         if (status == cannot_set_up) {
-            std::printf("[ SKIPPED  ] %s: %s\n", row.name, row.cannot_because);
+            not_run +=
+                std::string(not_run.empty() ? "" : "; ") + row.name + ": " + row.cannot_because;
             continue;
         }
         EXPECT_EQ(status, 0);
     }
+    // The cases that ran have been judged; the test as a whole shows as
+    // skipped when any could not run here, so nobody takes it for complete.
+    if (!not_run.empty())
+        GTEST_SKIP() << "not run here: " << not_run;
 }
 
 // A real full file system: a small tmpfs, filled up. The writer's stream is
@@ -1135,7 +1141,8 @@ TEST_F(ConfigFile, LogNamesEachKeyFoundOrMissing) {
     put_file("[gfx]\nvsync=true\n[input]\nkey_ability0=5\n[miscellaneous]\nversion=2\n");
     Configuration c;
     ASSERT_TRUE(c.read());
-    ASSERT_GE(logged.size(), 3u);
+    // The four lines looked at by place, and "Done." after them.
+    ASSERT_GE(logged.size(), 5u);
     EXPECT_EQ(logged[0], "Reading configuration file.");
     EXPECT_EQ(logged[1], "Read version: 2");
     EXPECT_EQ(logged[2], "Read vsync: true");

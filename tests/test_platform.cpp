@@ -47,10 +47,11 @@ std::string slurp_names() {
 
 // Waits for a file a child process writes, without failing on time: a
 // child that never writes it fails the test through its content instead.
+// The children write under another name and rename, so a file there is
+// complete.
 std::string wait_for(const std::string &path) {
     for (int i = 0; i < 200 && access(path.c_str(), F_OK) != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return slurp(path);
 }
 
@@ -149,8 +150,8 @@ TEST_F(Platform, LauncherOwnDirectoryIsSearchedBeforeTheWorkingDirectory) {
 
     // A name unique to this run, so that parallel runs don't collide.
     std::string name = "platform-probe-" + std::to_string(getpid()) + ".exe";
-    write_file(own + name, "#!/bin/sh\necho own > \"$(pwd)/record\"\n", 0755);
-    write_file(name, "#!/bin/sh\necho cwd > \"$(pwd)/record\"\n", 0755);
+    write_file(own + name, "#!/bin/sh\necho own > record.tmp && mv record.tmp record\n", 0755);
+    write_file(name, "#!/bin/sh\necho cwd > record.tmp && mv record.tmp record\n", 0755);
 
     std::string command_line = name;
     std::string why;

@@ -25,7 +25,7 @@ save_and_play() { # what
     click_save_and_play
     wait_launcher
     check "$1: status 0 after saving (got $STATUS)" test "$STATUS" -eq 0
-    check "$1: the game started" test "$(games_started)" -eq 1
+    check "$1: the game started" games_started 1
 }
 # Escape: the launcher ends normally and the file is left as it was.
 leave_alone() { # what
@@ -42,7 +42,7 @@ refused() { # what, reason
     check "$1: the player is told" answer_box "Settings not saved" "${1// /-}"
     wait_launcher
     check "$1: status 0 after saving (got $STATUS)" test "$STATUS" -eq 0
-    check "$1: the game started" test "$(games_started)" -eq 1
+    check "$1: the game started" games_started 1
     check "$1: the reason on standard error" grep -qF "the settings file is there but could not be read ($2), so it was left as it is" "$T/stderr"
 }
 # The file now is one the launcher wrote, holding the settings of tail_lines.

@@ -22,10 +22,7 @@ for how in "nothing set" "-scheme plastic" "FLTK_SCHEME=Plastic" "FLTK_SCHEME em
     press_key Return
     wait_launcher
     check "$how: status 0 (got $STATUS)" test "$STATUS" -eq 0
-    for i in $(seq 50); do
-        [ -s "$T/game-env" ] && break
-        sleep 0.1
-    done
+    within 5 test -s "$T/game-env"
     sort "$T/game-env" -o "$T/game-env"
     check "$how: the game got that environment ($(diff "$T/given-env" "$T/game-env" | tr '\n' ' '))" \
         cmp -s "$T/given-env" "$T/game-env"

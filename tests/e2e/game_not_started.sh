@@ -20,7 +20,7 @@ chmod -x "$WORK/Gladmere.exe"
 start_launcher
 check "not executable: the dialog appears" wait_dialog
 play_and_answer "not executable"
-check "not executable: nothing started" test "$(games_started)" -eq 0
+check "not executable: nothing started" games_started 0
 check "not executable: the reason on standard error" grep -qF "Game not started: Gladmere.exe could not be started: it is not marked as a program that may be run ($WORK/Gladmere.exe)" "$T/stderr"
 
 # A program for Windows on a system that cannot run it.
@@ -44,7 +44,7 @@ start_launcher
 check "folder removed: the dialog appears" wait_dialog
 rm -rf "$WORK"
 play_and_answer "folder removed"
-check "folder removed: nothing started" test "$(games_started)" -eq 0
+check "folder removed: nothing started" games_started 0
 check "folder removed: the reason on standard error" grep -qF "the folder the launcher was started from no longer exists" "$T/stderr"
 
 # What the box says, case by case: which names were looked for in which
@@ -122,7 +122,7 @@ for case in launcher_in_empty_folder started_elsewhere dangling_link unsearchabl
     check "$case: the player is told" answer_box "Game not started" "$case"
     wait_launcher
     check "$case: status 1 (got $STATUS)" test "$STATUS" -eq 1
-    check "$case: nothing started" test "$(games_started)" -eq 0
+    check "$case: nothing started" games_started 0
     stderr=$(cat "$T/stderr")
     check "$case: the box says what was found where (got: $stderr)" \
         test "${stderr#*Game not started: }" = "$EXPECTED"

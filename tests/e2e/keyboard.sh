@@ -21,16 +21,6 @@ marked() { # name x y w h
         { echo "$1: $inside yellow pixels at the control, $total in all" >&2; return 1; }
 }
 
-# The dialog redraws after the key or click has been handled; on a busy
-# machine that may take a moment.
-eventually() { # a command that must succeed within about two seconds
-    local i
-    for i in $(seq 20); do
-        "$@" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    "$@"
-}
 no_marks() { test "$(marks_anywhere)" -eq 0; }
 
 make_game "$WORK/Gladmere.exe"
@@ -74,20 +64,19 @@ click_opengl
 press_key Tab # from OpenGL, which the click focused
 press_key Tab
 check "Tab reaches the choice" eventually marked Mode 65 111 115 25
-press_key space
-sleep 0.3
+check "space opens the list" opens_window press_key space
 screenshot_screen list-open
 press_key Down
-press_key Return
-sleep 0.3
+check "Return closes the list" closes_window press_key Return
 screenshot list-closed
-check "Return in the open list picks the entry and leaves the dialog open" kill -0 "$launcher_pid"
+check "Return in the open list picks the entry and leaves the dialog open" \
+    nothing_within "$QUIET_SECONDS" not kill -0 "$launcher_pid"
 check "the dialog is still shown" xdotool search --onlyvisible --name "^Gladmere Launcher\$"
 press_key Return
 wait_launcher
 check "Return on the choice: status 0 (got $STATUS)" test "$STATUS" -eq 0
 check "the entry picked in the list is saved" grep -qx screen_w=1920 "$SETTINGS/config.ini"
-check "the game started once" test "$(games_started)" -eq 1
+check "the game started once" games_started 1
 
 # Return with the focus on a switch just changed with the space bar, and the
 # mouse resting over the other radio button.
@@ -104,7 +93,7 @@ press_key Return
 wait_launcher
 check "Return on a radio button: status 0 (got $STATUS)" test "$STATUS" -eq 0
 check "the switch set from the keyboard is saved" grep -qx force_opengl=true "$SETTINGS/config.ini"
-check "the game started" test "$(games_started)" -eq 1
+check "the game started" games_started 1
 
 # The keypad's Enter as well, straight away.
 rm -f "$STARTED" "$SETTINGS/config.ini"
@@ -114,5 +103,5 @@ press_key KP_Enter
 wait_launcher
 check "keypad Enter: status 0 (got $STATUS)" test "$STATUS" -eq 0
 check "keypad Enter saves" test -s "$SETTINGS/config.ini"
-check "keypad Enter starts the game" test "$(games_started)" -eq 1
+check "keypad Enter starts the game" games_started 1
 finish

@@ -87,10 +87,7 @@ for cut in create:0 create:100 create:1000 modify:0 modify:30 modify:100 modify:
     open_and_change || continue
     "$KILLWATCH" "$SETTINGS" "$launcher_pid" "$event" "$us" >"$T/killwatch.out" &
     watcher=$!
-    for _ in $(seq 100); do
-        grep -q ready "$T/killwatch.out" && break
-        sleep 0.02
-    done
+    within 2 grep -q ready "$T/killwatch.out"
     click_save_and_play
     wait "$watcher"
     check "$event +${us} us: the launcher was killed there" test $? -eq 0

@@ -42,6 +42,34 @@ finish() {
     [ "$failed" -eq 0 ]
 }
 
+# Waiting for a condition, not for a time: polled every twentieth of a
+# second.
+within() { # whole seconds, then a command that must succeed within them
+    local deadline
+    deadline=$(($(date +%s%N) + $1 * 1000000000))
+    shift
+    until "$@"; do
+        [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
+# The window redraws after a key or a click has been handled; on a busy
+# machine that may take a moment.
+eventually() { # a command that must succeed within five seconds
+    within 5 "$@" 2>/dev/null || "$@"
+}
+
+# How long something that should not happen is given to show itself: a game
+# started by mistake records itself, a file written by mistake appears, a
+# launcher that should stay ends, each within far less than this.
+QUIET_SECONDS=1
+
+# Nothing happened: the command never succeeded in that many seconds.
+nothing_within() { # whole seconds, then a command that must not succeed
+    ! within "$@"
+}
+
 # A stand-in game: appends one line about how it was started to $STARTED.
 make_game() { # path [seconds to stay running]
     cat >"$1" <<SCRIPT
@@ -88,7 +116,9 @@ wait_window() { # title
         screenshot_screen "no-window-$(date +%s)"
         return 1
     fi
-    sleep 0.3 # its first drawing
+    # Mapped is not yet drawn: its first picture has more than one colour
+    # and holds still.
+    eventually "$XPROBE" drawn "$WIN"
 }
 
 wait_dialog() { wait_window "Gladmere Launcher"; }
@@ -104,22 +134,40 @@ answer_box() { # title, screenshot name
     WIN=$dialog
 }
 
+# Runs a command that opens a menu or list, and waits until it shows.
+opens_window() { # command
+    local before
+    before=$("$XPROBE" shown)
+    "$@"
+    eventually windows_shown_other_than "$before"
+}
+
+# Runs a command that closes a menu or list, and waits until it has gone and
+# WIN is drawn again.
+closes_window() { # command
+    local before
+    before=$("$XPROBE" shown)
+    "$@"
+    eventually windows_shown_other_than "$before" && eventually "$XPROBE" drawn "$WIN"
+}
+windows_shown_other_than() { [ "$("$XPROBE" shown)" -ne "$1" ]; }
+
 press_key() { # key, sent to WIN
     xdotool windowfocus --sync "$WIN" key "$1"
 }
 
-# Waits for the launcher to end; sets STATUS. A launcher that hangs is killed
-# and reported as status 124.
+# Waits for the launcher to end; sets STATUS. A launcher still there after
+# LAUNCHER_END_SECONDS hangs: it is killed, its status is 124, and that
+# alone fails the test, whatever is checked afterwards.
+LAUNCHER_END_SECONDS=20
 wait_launcher() {
-    local i
-    for i in $(seq 200); do
-        kill -0 "$launcher_pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    if kill -0 "$launcher_pid" 2>/dev/null; then
+    if ! within "$LAUNCHER_END_SECONDS" not kill -0 "$launcher_pid" 2>/dev/null; then
         kill -9 "$launcher_pid"
         wait "$launcher_pid" 2>/dev/null
         STATUS=124
+        failed=$((failed + 1))
+        echo "FAIL: the launcher was still running after $LAUNCHER_END_SECONDS s and was killed" >&2
+        screenshot_screen "killed-$(date +%s)"
     else
         wait "$launcher_pid"
         STATUS=$?
@@ -144,18 +192,14 @@ screenshot_screen() { # name
 
 # True while the game of that name, started by the launcher, still runs.
 game_running() { # name
-    local i
-    for i in $(seq 100); do
-        [ -s "$T/$1.pid" ] && break
-        sleep 0.05
-    done
-    [ -s "$T/$1.pid" ] && kill -0 "$(cat "$T/$1.pid")" 2>/dev/null
+    within 5 test -s "$T/$1.pid" && kill -0 "$(cat "$T/$1.pid")" 2>/dev/null
 }
 
 # Widgets by their place in the dialog (x y inside the window).
+# The click is queued, not yet handled: what it changes is checked with
+# `eventually`.
 click_at() { # x y
     xdotool mousemove --window "$WIN" "$1" "$2" click 1
-    sleep 0.1
 }
 click_save_and_play() { click_at 260 170; }
 click_windowed() { click_at 27 42; }
@@ -213,11 +257,7 @@ check_ways_out_change_nothing() {
     done
 }
 
-# A game started by mistake has had time to record itself.
-no_game_started() {
-    sleep 0.3
-    [ ! -e "$STARTED" ]
-}
+no_game_started() { nothing_within "$QUIET_SECONDS" test -e "$STARTED"; }
 
 # Every line of the file ends in CR LF, as Windows writes text, and there
 # is at least one.
@@ -225,9 +265,12 @@ crlf_only() { # file
     [ -s "$1" ] && ! grep -q $'[^\r]$' "$1" && ! grep -q '^$' "$1"
 }
 
-# The game scripts write one line each; a game started by mistake has had
-# time to do so after this.
-games_started() {
-    sleep 0.5
-    [ -e "$STARTED" ] && wc -l <"$STARTED" || echo 0
+# Exactly that many games started: the game scripts write one line each,
+# and no further one follows within QUIET_SECONDS.
+games_started() { # count
+    [ "$1" -eq 0 ] || within 10 games_at_least "$1"
+    nothing_within "$QUIET_SECONDS" games_at_least $(($1 + 1))
+    [ "$(game_lines)" -eq "$1" ] || { echo "$(game_lines) games started, not $1" >&2; return 1; }
 }
+game_lines() { if [ -e "$STARTED" ]; then wc -l <"$STARTED"; else echo 0; fi; }
+games_at_least() { [ "$(game_lines)" -ge "$1" ]; }

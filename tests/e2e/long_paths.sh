@@ -58,7 +58,7 @@ check "long settings path: the dialog appears" wait_dialog
 click_save_and_play
 check_box "long settings path" "Settings not saved" "$readable"
 check "long settings path: status 0 (got $STATUS)" test "$STATUS" -eq 0
-check "long settings path: the game started after the box" test "$(games_started)" -eq 1
+check "long settings path: the game started after the box" games_started 1
 check "long settings path: the whole path on standard error" \
     grep -qF "Settings file: $SETTINGS/config.ini" "$T/stderr"
 

@@ -34,5 +34,5 @@ click_save_and_play
 wait_launcher
 check "status 0" test "$STATUS" -eq 0
 check "it saved the settings" grep -qx "version=2" "$SETTINGS/config.ini"
-check "it started the game" test "$(games_started)" -eq 1
+check "it started the game" games_started 1
 finish

@@ -9,10 +9,9 @@ if [ "$screen" = 1366x768 ]; then
     # Entries: Default, 1024x576, 1280x720 (preselected), 1366x768, 1920x1080.
     start_launcher
     check "the dialog appears" wait_dialog
-    click_at 120 123
+    check "a click opens the list" opens_window click_at 120 123
     screenshot_screen choice-open
-    xdotool key Down Return
-    sleep 0.2
+    check "Return closes it" closes_window xdotool key Down Return
     screenshot choice-closed
     click_save_and_play
     wait_launcher

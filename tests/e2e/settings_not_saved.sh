@@ -13,7 +13,7 @@ change_save_and_answer() { # what, reason
     check "$1: the player is told" answer_box "Settings not saved" "${1// /-}"
     wait_launcher
     check "$1: status 0 (got $STATUS)" test "$STATUS" -eq 0
-    check "$1: the game started after the box" test "$(games_started)" -eq 1
+    check "$1: the game started after the box" games_started 1
     check "$1: the reason on standard error" grep -qF "Your choices could not be saved: $2." "$T/stderr"
 }
 

@@ -53,7 +53,7 @@ for how in "2>&-" "<&- >&- 2>&-" "2> broken pipe" "SIGPIPE ignored"; do
     check "$how, not saved: the box appears" answer_box "Settings not saved" "not-saved-$shot"
     wait_launcher
     check "$how, not saved: the launcher ends with status 0 (got $STATUS)" test "$STATUS" -eq 0
-    check "$how, not saved: the game started" test "$(games_started)" -eq 1
+    check "$how, not saved: the game started" games_started 1
     record=$(cat "$STARTED" 2>/dev/null)
     case $how in
     "2>&-")

@@ -12,7 +12,7 @@ click_save_and_play
 check "no directory: the player is told" answer_box "Settings not saved" no-directory
 wait_launcher
 check "no directory: status 0" test "$STATUS" -eq 0
-check "no directory: the game started" test "$(games_started)" -eq 1
+check "no directory: the game started" games_started 1
 
 # The directory is there but nothing can be written (no file may grow):
 # the old file stays exactly as it was.
@@ -29,7 +29,7 @@ click_save_and_play
 check "full disk: the player is told" answer_box "Settings not saved" full-disk
 wait_launcher
 check "full disk: status 0" test "$STATUS" -eq 0
-check "full disk: the game started" test "$(games_started)" -eq 1
+check "full disk: the game started" games_started 1
 check "full disk: the old file is intact" cmp "$T/before.ini" "$SETTINGS/config.ini"
 check "full disk: no temporary left" test "$(ls -A "$SETTINGS")" = config.ini
 finish

@@ -31,7 +31,7 @@ save_and_check() { # what, directory that should hold the old file, reason
     wait_launcher
     check "$1: the reason on standard error" grep -qF "$3" "$T/stderr"
     check "$1: status 0 (got $STATUS)" test "$STATUS" -eq 0
-    check "$1: the game started" test "$(games_started)" -eq 1
+    check "$1: the game started" games_started 1
     check "$1: the old file is byte-identical" cmp "$T/old.ini" "$2/config.ini"
     check "$1: no temporary left" test "$(ls -A "$2")" = config.ini
 }
@@ -70,7 +70,7 @@ if [ -n "${E2E_PRIVATE_MOUNTS:-}" ] && mkdir -p "$SETTINGS" && mount -t tmpfs -o
     wait_launcher
     check "full file system: status 0 (got $STATUS)" test "$STATUS" -eq 0
     check "full file system: the reason on standard error" grep -qF "the disk is full" "$T/stderr"
-    check "full file system: the game started" test "$(games_started)" -eq 1
+    check "full file system: the game started" games_started 1
     check "full file system: the old file is byte-identical" cmp "$T/old.ini" "$SETTINGS/config.ini"
     check "full file system: no temporary left" test "$(ls -A "$SETTINGS" | tr '\n' ' ')" = "config.ini filler "
     umount "$SETTINGS"

@@ -6,6 +6,11 @@
 //                                       have exactly that colour
 //   xprobe close WINDOW                 asks the window to close, as a
 //                                       window manager's close box does
+//   xprobe drawn WINDOW                 succeeds once the window shows a
+//                                       picture: more than one colour, the
+//                                       same a moment later
+//   xprobe shown                        prints how many windows the screen
+//                                       shows (menus and lists included)
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -13,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 static unsigned long channel(unsigned long pixel, unsigned long mask) {
     int shift = 0;
@@ -40,9 +46,50 @@ static void rgb(XImage *img, int x, int y, unsigned long out[3]) {
     out[2] = channel(p, img->blue_mask);
 }
 
+// A window just mapped is one colour until it is drawn; one grabbed while
+// it is being drawn differs from the next grab.
+static bool drawn(Display *d, Window w) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(d, w, &attributes) || attributes.map_state != IsViewable)
+        return false;
+    XImage *first = grab(d, w, 0, 0, attributes.width, attributes.height);
+    bool several_colours = false;
+    const unsigned long corner = XGetPixel(first, 0, 0);
+    for (int y = 0; y < attributes.height && !several_colours; ++y)
+        for (int x = 0; x < attributes.width && !several_colours; ++x)
+            several_colours = XGetPixel(first, x, y) != corner;
+    bool still = several_colours;
+    if (several_colours) {
+        const timespec moment = {0, 50 * 1000 * 1000};
+        nanosleep(&moment, nullptr);
+        XImage *second = grab(d, w, 0, 0, attributes.width, attributes.height);
+        for (int y = 0; y < attributes.height && still; ++y)
+            for (int x = 0; x < attributes.width && still; ++x)
+                still = XGetPixel(first, x, y) == XGetPixel(second, x, y);
+        XDestroyImage(second);
+    }
+    XDestroyImage(first);
+    return still;
+}
+
+static int shown(Display *d) {
+    Window root, parent, *children = nullptr;
+    unsigned int n = 0;
+    int count = 0;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) {
+        for (unsigned int i = 0; i < n; ++i) {
+            XWindowAttributes attributes;
+            count += XGetWindowAttributes(d, children[i], &attributes) &&
+                     attributes.map_state == IsViewable;
+        }
+        XFree(children);
+    }
+    return count;
+}
+
 int main(int argc, char **argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: xprobe pixel|count|close WINDOW ...\n");
+    if (argc < 2 || (argc < 3 && std::strcmp(argv[1], "shown"))) {
+        std::fprintf(stderr, "usage: xprobe pixel|count|close|drawn WINDOW ..., xprobe shown\n");
         return 2;
     }
     Display *d = XOpenDisplay(nullptr);
@@ -50,7 +97,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "xprobe: no display\n");
         return 1;
     }
-    Window w = std::strtoul(argv[2], nullptr, 0);
+    Window w = argc > 2 ? std::strtoul(argv[2], nullptr, 0) : 0;
     const char *cmd = argv[1];
 
     if (!std::strcmp(cmd, "pixel") && argc == 5) {
@@ -85,6 +132,13 @@ int main(int argc, char **argv) {
         e.xclient.data.l[1] = CurrentTime;
         XSendEvent(d, w, False, NoEventMask, &e);
         XSync(d, False);
+    } else if (!std::strcmp(cmd, "drawn") && argc == 3) {
+        if (!drawn(d, w)) {
+            XCloseDisplay(d);
+            return 1;
+        }
+    } else if (!std::strcmp(cmd, "shown") && argc == 2) {
+        std::printf("%d\n", shown(d));
     } else {
         std::fprintf(stderr, "xprobe: bad arguments\n");
         return 2;

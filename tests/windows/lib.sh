@@ -58,20 +58,13 @@ let_games_go() { touch "$WORK/go"; }
 
 # The record of the game started; waits for it.
 game_record() {
-    local i
-    for i in $(seq 200); do
-        [ -e "$WORK/record" ] && break
-        sleep 0.1
-    done
+    within 20 test -e "$WORK/record"
     cat "$WORK/record" 2>/dev/null
 }
 
 # No game was started: one let go would have written its record by now,
 # Wine's start of it included.
-no_game_started() {
-    sleep 3
-    [ ! -e "$WORK/record" ]
-}
+no_game_started() { nothing_within 3 test -e "$WORK/record"; }
 
 # The window's icon as the window manager gets it shows the launcher's
 # picture. Windows hands over one of the icon's sizes, or one it scaled;

@@ -29,10 +29,7 @@ save_refused() { # what, reason
 cp "$T/before.ini" "$SETTINGS/config.ini"
 mkdir -p "$T/holder"
 (cd "$T/holder" && exec "$WINE" "$HOLDER" "$(windows_path "$SETTINGS/config.ini")") &
-for i in $(seq 100); do
-    [ -e "$T/holder/held" ] && break
-    sleep 0.1
-done
+within 10 test -e "$T/holder/held"
 check "another program holds config.ini" test -e "$T/holder/held"
 save_refused "held open"
 touch "$T/holder/release"
