@@ -4,6 +4,7 @@
 #include "launcher/startup.h"
 #include "platform/platform.h"
 #include "settings/configuration.h"
+#include "ui/message_box.h"
 #include "ui/window.h"
 
 #include <allegro5/allegro.h>
@@ -15,6 +16,7 @@
 
 int main(int argc, char **argv) {
     platform_prepare_process();
+    platform_prepare_toolkit();
 
     char game_executable[1000];
     choose_game_executable(game_executable, sizeof game_executable);
@@ -23,8 +25,8 @@ int main(int argc, char **argv) {
     platform_set_window_icon(dialog);
 
     // On X the toolkit connects now, while this is the only thread (why: in
-    // posix.cpp). With arguments, connecting is left to show(), which must
-    // read the toolkit's switches (-display among them) before it.
+    // posix_toolkit.cpp). With arguments, connecting is left to show(), which
+    // must read the toolkit's switches (-display among them) before it.
     if (argc <= 1)
         platform_connect_toolkit();
 
@@ -50,7 +52,7 @@ int main(int argc, char **argv) {
     fill_mode_choice();
     preset_controls();
 
-    platform_install_error_box();
+    platform_install_error_box(show_message_box);
     dialog->show(argc, argv);
 
     Fl::lock();

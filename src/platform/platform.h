@@ -20,6 +20,11 @@ class Fl_Window;
 // what libraries of the launcher added to them since.
 void platform_prepare_process();
 
+// Called next: the toolkit's warnings and fatal errors go to standard error
+// as platform_write_error writes it, never waiting for the stream, where the
+// toolkit's own would; elsewhere the toolkit keeps its own.
+void platform_prepare_toolkit();
+
 // Writes text to standard error without waiting for the stream: what it
 // cannot take at once is left out.
 void platform_write_error(const std::string &text);
@@ -72,9 +77,12 @@ void platform_connect_toolkit();
 // itself; called before it, this keeps the system's scaling.
 void platform_keep_system_scaling();
 
+// Shows text in a box titled title and waits until the player has closed it.
+using ErrorBox = void (*)(const char *title, const std::string &text);
+
 // Makes the toolkit's error messages reach the player as a box titled
-// "Error" where the toolkit would otherwise only print them.
-void platform_install_error_box();
+// "Error", shown by show, where the toolkit would otherwise only print them.
+void platform_install_error_box(ErrorBox show);
 
 // How a platform_replace_file that failed got stuck.
 struct ReplaceFailure {

@@ -1,18 +1,13 @@
-// POSIX implementation of the platform layer (Linux and other X11 systems).
+// POSIX implementation of the platform layer (Linux and other X11 systems):
+// the system services. The parts that talk to the toolkit are in
+// posix_toolkit.cpp.
 
 #include "platform/common.h"
 #include "platform/platform.h"
-#include "ui/message_box.h"
-
-#include <FL/Fl.H>
-#include <FL/Fl_RGB_Image.H>
-#include <FL/Fl_Window.H>
-#include <FL/x.H>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +15,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <limits.h>
-#include <memory>
 #include <poll.h>
 #include <pwd.h>
 #include <spawn.h>
@@ -31,33 +25,11 @@
 
 extern char **environ;
 
-#include "gladmere_icon_rgba.h"
-
 // The environment the launcher was started with, and whether it was the
 // launcher that ignores SIGPIPE: both as the game is to get them.
 static std::vector<std::string> start_environment;
 static bool environment_kept = false;
 static bool sigpipe_ignored_here = false;
-
-static void toolkit_warning(const char *format, ...) {
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    platform_write_error(std::string(text) + "\n");
-}
-
-// As the toolkit's own, "Can't open display" among them, but never waiting.
-static void toolkit_fatal(const char *format, ...) {
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    platform_write_error(std::string(text) + "\n");
-    std::exit(1);
-}
 
 void platform_prepare_process() {
     // Started with 2>&-, the first file or connection opened would be
@@ -88,9 +60,6 @@ void platform_prepare_process() {
     for (char **variable = environ; variable && *variable; ++variable)
         start_environment.emplace_back(*variable);
     environment_kept = true;
-
-    Fl::warning = toolkit_warning;
-    Fl::fatal = toolkit_fatal;
 }
 
 void platform_write_error(const std::string &text) {
@@ -346,40 +315,8 @@ bool platform_start_program(char *command_line, std::string &why, bool *not_foun
     return rc == 0;
 }
 
-void platform_set_window_icon(Fl_Window *window) {
-    // Every size drawn for a title bar or a task bar, so the desktop picks
-    // one instead of shrinking the largest. The pixels were decoded from the
-    // PNGs when the launcher was built, not on every start.
-    std::vector<std::unique_ptr<Fl_RGB_Image>> images;
-    std::vector<const Fl_RGB_Image *> pointers;
-    for (const Gladmere_Icon &icon : gladmere_icons) {
-        images.emplace_back(new Fl_RGB_Image(icon.rgba, icon.size, icon.size, 4));
-        pointers.push_back(images.back().get());
-    }
-    window->icons(pointers.data(), static_cast<int>(pointers.size())); // the window keeps copies
-}
-
-void platform_connect_toolkit() {
-    // Allegro starts a thread of its own; from then on the C library locks
-    // around each getc(), and Xlib reads its half-megabyte compose table one
-    // getc() at a time when the toolkit connects, which then takes several
-    // milliseconds longer.
-    fl_open_display();
-}
-
 // X has no scaling of its own to keep.
 void platform_keep_system_scaling() {}
-
-static void error_box(const char *format, ...) {
-    char text[4096];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    show_message_box("Error", text);
-}
-
-void platform_install_error_box() { Fl::error = error_box; }
 
 // ---------------------------------------------------------------------------
 // Replacing a file safely among other users
