@@ -18,23 +18,23 @@
 std::string platform_errno_text(int error) {
     switch (error) {
     case ENOENT:
-        return "it does not exist";
+        return reason::does_not_exist;
     case ENOTDIR:
         return "a file stands where a folder should be";
     case EACCES:
     case EPERM:
-        return "you do not have permission";
+        return reason::no_permission;
     case EROFS:
-        return "the disk is read-only";
+        return reason::disk_read_only;
     case ENOSPC:
 #ifdef EDQUOT
     case EDQUOT:
 #endif
-        return "the disk is full";
+        return reason::disk_full;
     case EFBIG:
         return "the file would be too large";
     case EISDIR:
-        return "it is a folder, not a file";
+        return reason::is_a_folder;
     case EMFILE:
     case ENFILE:
         return "too many files are open";

@@ -143,7 +143,7 @@ Lookup platform_look_up(const std::string &folder, const char *name, std::string
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
             return Lookup::nothing;
-        why = error == EACCES ? "you are not allowed to look into it" : platform_errno_text(error);
+        why = error == EACCES ? reason::may_not_look_into : platform_errno_text(error);
         return Lookup::blocked;
     }
     if (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0) {
@@ -217,7 +217,7 @@ static bool has_interpreter_line(const std::string &program) {
 // Why the system would not start program, in plain words, and where it
 // looked; not_found when no program of that name could be found there.
 static std::string start_failure(int error, const std::string &program, bool &not_found) {
-    std::string reason;
+    std::string cause;
     struct stat st;
     struct stat here;
     const bool exists = stat(program.c_str(), &st) == 0;
@@ -225,37 +225,36 @@ static std::string start_failure(int error, const std::string &program, bool &no
     const std::string folder = slash == std::string::npos ? "." : program.substr(0, slash + 1);
     not_found = false;
     if (error == ENOENT && (stat(".", &here) != 0 || here.st_nlink == 0)) {
-        reason = "the folder the launcher was started from no longer exists";
+        cause = reason::working_folder_gone;
     } else if (error == ENOENT && exists) {
         // The system reports a missing interpreter or loader as a missing
         // program, though the program is there.
         const std::string loader = elf_loader(program);
         if (has_interpreter_line(program))
-            reason = "the program named on its first line (#!) is missing";
+            cause = "the program named on its first line (#!) is missing";
         else if (!loader.empty())
-            reason = "it needs " + loader + ", which is missing";
+            cause = "it needs " + loader + ", which is missing";
         else
-            reason = "a program or library it needs is missing";
+            cause = "a program or library it needs is missing";
     } else if (error == ENOENT || (error == EACCES && access(folder.c_str(), X_OK) != 0)) {
         // Not even looked for, in a folder the player may not search.
         not_found = true;
-        reason =
-            "it is neither beside the launcher nor in the folder the launcher was started from";
+        cause = reason::program_not_found;
     } else if (error == EACCES && exists && S_ISDIR(st.st_mode)) {
-        reason = "it is a folder, not a program";
+        cause = "it is a folder, not a program";
     } else if (error == EACCES) {
-        reason = "it is not marked as a program that may be run";
+        cause = "it is not marked as a program that may be run";
     } else if (error == ENOEXEC) {
-        reason = "it is not a program this system can run";
+        cause = reason::cannot_run;
     } else {
-        reason = platform_errno_text(error);
+        cause = platform_errno_text(error);
     }
 
     std::string where = program;
     const std::string cwd = platform_working_folder();
     if (program[0] != '/' && !cwd.empty())
         where = cwd + "/" + program.substr(program.compare(0, 2, "./") == 0 ? 2 : 0);
-    return reason + " (" + where + ")";
+    return cause + " (" + where + ")";
 }
 
 bool platform_start_program(char *command_line, std::string &why, bool *not_found) {
@@ -577,12 +576,12 @@ bool find_place(const char *path, Place &place, ReplaceFailure &failure) {
 // first.
 static std::string refusal(const Place &place) {
     if (S_ISDIR(place.st.st_mode))
-        return "it is a folder, not a file";
+        return reason::is_a_folder;
     // A device or a pipe behind the name is never swapped for a file.
     if (!S_ISREG(place.st.st_mode))
-        return "it is not a plain file";
+        return reason::not_a_plain_file;
     if ((place.st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return "it is read-only";
+        return reason::read_only;
     if (faccessat(place.folder.get(), place.name.c_str(), W_OK, AT_EACCESS) != 0)
         return errno == EACCES ? "you are not allowed to change it" : platform_errno_text(errno);
     return std::string();
@@ -720,7 +719,7 @@ FileRead platform_read_file(const char *path, std::size_t limit, std::string &co
         // and nothing can be under a name too long for the system.
         if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG)
             return FileRead::missing;
-        why = error == EACCES ? "you are not allowed to read it" : platform_errno_text(error);
+        why = error == EACCES ? reason::may_not_read : platform_errno_text(error);
         return FileRead::failed;
     }
     struct stat st;
@@ -728,7 +727,7 @@ FileRead platform_read_file(const char *path, std::size_t limit, std::string &co
     if (fstat(fd, &st) != 0)
         why = platform_errno_text(errno);
     else if (!S_ISREG(st.st_mode))
-        why = S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a plain file";
+        why = S_ISDIR(st.st_mode) ? reason::is_a_folder : reason::not_a_plain_file;
     else
         result = read_whole_file(
             static_cast<std::size_t>(std::min<unsigned long long>(st.st_size, limit + 1ULL)), limit,
