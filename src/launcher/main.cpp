@@ -4,6 +4,7 @@
 #include "launcher/startup.h"
 #include "platform/platform.h"
 #include "settings/configuration.h"
+#include "ui/dialog_settings.h"
 #include "ui/message_box.h"
 #include "ui/window.h"
 

@@ -15,12 +15,6 @@ void prepare_settings_directory();
 // aspect band. Needs Allegro started.
 void add_allegro_display_modes();
 
-// "Default" followed by one entry per screen size of the catalogue.
-void fill_mode_choice();
-
-// Sets every control of the dialog from cfg.
-void preset_controls();
-
 // Starts the chosen game. When the system will not start it, the player is
 // told why in a box, and the result is false.
 bool start_game(char *game_executable);
