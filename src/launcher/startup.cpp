@@ -19,26 +19,11 @@ void choose_game_executable(char *game_executable, std::size_t size) {
     std::strncpy(game_executable, name, size);
 }
 
-static void ensure_directory(ALLEGRO_PATH *path) {
-    const char *text = al_path_cstr(path, platform_path_separator());
-    if (!al_filename_exists(text))
-        platform_make_directory(text);
-}
-
 void prepare_settings_directory() {
-    // The organisation folder first: on some systems a directory can only be
-    // created one level at a time.
     ALLEGRO_PATH *path = al_get_standard_path(ALLEGRO_USER_SETTINGS_PATH);
     if (!path)
         return;
-    al_drop_path_tail(path);
-    ensure_directory(path);
-    al_destroy_path(path);
-
-    path = al_get_standard_path(ALLEGRO_USER_SETTINGS_PATH);
-    if (!path)
-        return;
-    ensure_directory(path);
+    platform_make_directory(al_path_cstr(path, platform_path_separator()));
     al_destroy_path(path);
 }
 

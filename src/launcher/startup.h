@@ -7,8 +7,8 @@
 // there, otherwise the demo (whose presence is not tested).
 void choose_game_executable(char *game_executable, std::size_t size);
 
-// Makes sure the per-user settings directory exists, organisation level
-// first. Needs Allegro started and the program named.
+// Makes sure the per-user settings directory exists, with the organisation
+// folder above it. Needs Allegro started and the program named.
 void prepare_settings_directory();
 
 // Adds every size Allegro reports for the primary adapter that passes the

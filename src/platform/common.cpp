@@ -49,7 +49,8 @@ std::string platform_errno_text(int error) {
     }
 }
 
-std::string platform_too_large_text(std::size_t limit) {
+// Why a file larger than limit bytes is not read, in plain words.
+static std::string too_large_text(std::size_t limit) {
     const std::string size = limit % (std::size_t{1} << 20) == 0
                                  ? std::to_string(limit >> 20) + " MiB"
                              : limit % 1024 == 0 ? std::to_string(limit >> 10) + " KiB"
@@ -61,7 +62,7 @@ FileRead read_whole_file(std::size_t size, std::size_t limit, std::string &conte
                          std::string &why,
                          const std::function<long long(char *, std::size_t)> &read_some) {
     if (size > limit) {
-        why = platform_too_large_text(limit);
+        why = too_large_text(limit);
         return FileRead::failed;
     }
     // Room for the file as it is and a byte more.
@@ -85,7 +86,7 @@ FileRead read_whole_file(std::size_t size, std::size_t limit, std::string &conte
     contents.resize(got);
     if (got > limit) {
         contents.clear();
-        why = platform_too_large_text(limit);
+        why = too_large_text(limit);
         return FileRead::failed;
     }
     return FileRead::done;

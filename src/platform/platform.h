@@ -131,6 +131,3 @@ FileRead platform_read_file(const char *path, std::size_t limit, std::string &co
 // The C runtime's error number (errno, or Allegro's copy of it) in plain
 // words for the player.
 std::string platform_errno_text(int error);
-
-// Why a file larger than limit bytes is not read, in plain words.
-std::string platform_too_large_text(std::size_t limit);

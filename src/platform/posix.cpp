@@ -662,6 +662,7 @@ bool platform_replace_file(const char *path, const std::string &contents, Replac
         // otherwise the file stays the player's own.
         if (fchown(file.get(), place.st.st_uid, place.st.st_gid) != 0 &&
             fchown(file.get(), static_cast<uid_t>(-1), place.st.st_gid) != 0) {
+            // Neither is a failure: the save goes on with the file as it is.
         }
     }
     // Never leave the settings more open than the player had them.
