@@ -2,8 +2,8 @@
 // the size held in the settings.
 
 #include "launcher/display_modes.h"
-#include "launcher/startup.h"
 #include "settings/configuration.h"
+#include "ui/dialog_settings.h"
 #include "ui/window.h"
 
 #include <FL/Fl_Choice.H>

@@ -3,6 +3,7 @@
 #include "launcher/display_modes.h"
 #include "launcher/startup.h"
 #include "settings/configuration.h"
+#include "ui/dialog_settings.h"
 #include "ui/window.h"
 
 #include <allegro5/allegro.h>

@@ -4,8 +4,8 @@
 // Before the toolkit: its X11 headers define macros that clash with it.
 #include <gtest/gtest.h>
 
-#include "launcher/startup.h"
 #include "settings/configuration.h"
+#include "ui/dialog_settings.h"
 #include "ui/window.h"
 
 #include <FL/Fl.H>

@@ -1,5 +1,5 @@
-// The screen sizes offered by the dialog's "Mode:" choice. Choice entry 0 is
-// "Default"; entry k stands for display_modes[k - 1].
+// The screen sizes offered by the dialog's "Mode:" choice, after its
+// "Default" entry (ui/dialog_settings.cpp maps one to the other).
 //
 // Nothing here talks to Allegro: startup.cpp feeds the sizes Allegro reports
 // through add_reported_display_mode, so the rules below work on plain numbers.

@@ -4,6 +4,8 @@
 #include "launcher/startup.h"
 #include "platform/platform.h"
 #include "settings/configuration.h"
+#include "ui/dialog_settings.h"
+#include "ui/message_box.h"
 #include "ui/window.h"
 
 #include <allegro5/allegro.h>
@@ -16,6 +18,7 @@
 int main(int argc, char **argv) {
     platform_load_libraries_from_system_only();
     platform_prepare_process();
+    platform_prepare_toolkit();
 
     char game_executable[1000];
     choose_game_executable(game_executable, sizeof game_executable);
@@ -24,8 +27,8 @@ int main(int argc, char **argv) {
     platform_set_window_icon(dialog);
 
     // On X the toolkit connects now, while this is the only thread (why: in
-    // posix.cpp). With arguments, connecting is left to show(), which must
-    // read the toolkit's switches (-display among them) before it.
+    // posix_toolkit.cpp). With arguments, connecting is left to show(), which
+    // must read the toolkit's switches (-display among them) before it.
     if (argc <= 1)
         platform_connect_toolkit();
 
@@ -51,7 +54,7 @@ int main(int argc, char **argv) {
     fill_mode_choice();
     preset_controls();
 
-    platform_install_error_box();
+    platform_install_error_box(show_message_box);
     dialog->show(argc, argv);
 
     Fl::lock();

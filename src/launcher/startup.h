@@ -7,19 +7,13 @@
 // there, otherwise the demo (whose presence is not tested).
 void choose_game_executable(char *game_executable, std::size_t size);
 
-// Makes sure the per-user settings directory exists, organisation level
-// first. Needs Allegro started and the program named.
+// Makes sure the per-user settings directory exists, with the organisation
+// folder above it. Needs Allegro started and the program named.
 void prepare_settings_directory();
 
 // Adds every size Allegro reports for the primary adapter that passes the
 // aspect band. Needs Allegro started.
 void add_allegro_display_modes();
-
-// "Default" followed by one entry per screen size of the catalogue.
-void fill_mode_choice();
-
-// Sets every control of the dialog from cfg.
-void preset_controls();
 
 // Starts the chosen game. When the system will not start it, the player is
 // told why in a box, and the result is false.

@@ -18,23 +18,23 @@
 std::string platform_errno_text(int error) {
     switch (error) {
     case ENOENT:
-        return "it does not exist";
+        return reason::does_not_exist;
     case ENOTDIR:
         return "a file stands where a folder should be";
     case EACCES:
     case EPERM:
-        return "you do not have permission";
+        return reason::no_permission;
     case EROFS:
-        return "the disk is read-only";
+        return reason::disk_read_only;
     case ENOSPC:
 #ifdef EDQUOT
     case EDQUOT:
 #endif
-        return "the disk is full";
+        return reason::disk_full;
     case EFBIG:
         return "the file would be too large";
     case EISDIR:
-        return "it is a folder, not a file";
+        return reason::is_a_folder;
     case EMFILE:
     case ENFILE:
         return "too many files are open";
@@ -49,7 +49,8 @@ std::string platform_errno_text(int error) {
     }
 }
 
-std::string platform_too_large_text(std::size_t limit) {
+// Why a file larger than limit bytes is not read, in plain words.
+static std::string too_large_text(std::size_t limit) {
     const std::string size = limit % (std::size_t{1} << 20) == 0
                                  ? std::to_string(limit >> 20) + " MiB"
                              : limit % 1024 == 0 ? std::to_string(limit >> 10) + " KiB"
@@ -61,7 +62,7 @@ FileRead read_whole_file(std::size_t size, std::size_t limit, std::string &conte
                          std::string &why,
                          const std::function<long long(char *, std::size_t)> &read_some) {
     if (size > limit) {
-        why = platform_too_large_text(limit);
+        why = too_large_text(limit);
         return FileRead::failed;
     }
     // Room for the file as it is and a byte more.
@@ -85,7 +86,7 @@ FileRead read_whole_file(std::size_t size, std::size_t limit, std::string &conte
     contents.resize(got);
     if (got > limit) {
         contents.clear();
-        why = platform_too_large_text(limit);
+        why = too_large_text(limit);
         return FileRead::failed;
     }
     return FileRead::done;

@@ -26,6 +26,11 @@ void platform_load_libraries_from_system_only();
 // what libraries of the launcher added to them since.
 void platform_prepare_process();
 
+// Called next: the toolkit's warnings and fatal errors go to standard error
+// as platform_write_error writes it, never waiting for the stream, where the
+// toolkit's own would; elsewhere the toolkit keeps its own.
+void platform_prepare_toolkit();
+
 // Writes text to standard error without waiting for the stream: what it
 // cannot take at once is left out.
 void platform_write_error(const std::string &text);
@@ -83,9 +88,12 @@ void platform_keep_system_scaling();
 // driver, where the system has more than one.
 void platform_choose_display_mode_source();
 
+// Shows text in a box titled title and waits until the player has closed it.
+using ErrorBox = void (*)(const char *title, const std::string &text);
+
 // Makes the toolkit's error messages reach the player as a box titled
-// "Error" where the toolkit would otherwise only print them.
-void platform_install_error_box();
+// "Error", shown by show, where the toolkit would otherwise only print them.
+void platform_install_error_box(ErrorBox show);
 
 // How a platform_replace_file that failed got stuck.
 struct ReplaceFailure {
@@ -134,6 +142,3 @@ FileRead platform_read_file(const char *path, std::size_t limit, std::string &co
 // The C runtime's error number (errno, or Allegro's copy of it) in plain
 // words for the player.
 std::string platform_errno_text(int error);
-
-// Why a file larger than limit bytes is not read, in plain words.
-std::string platform_too_large_text(std::size_t limit);

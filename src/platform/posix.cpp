@@ -1,18 +1,13 @@
-// POSIX implementation of the platform layer (Linux and other X11 systems).
+// POSIX implementation of the platform layer (Linux and other X11 systems):
+// the system services. The parts that talk to the toolkit are in
+// posix_toolkit.cpp.
 
 #include "platform/common.h"
 #include "platform/platform.h"
-#include "ui/message_box.h"
-
-#include <FL/Fl.H>
-#include <FL/Fl_RGB_Image.H>
-#include <FL/Fl_Window.H>
-#include <FL/x.H>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +15,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <limits.h>
-#include <memory>
 #include <poll.h>
 #include <pwd.h>
 #include <spawn.h>
@@ -31,33 +25,11 @@
 
 extern char **environ;
 
-#include "gladmere_icon_rgba.h"
-
 // The environment the launcher was started with, and whether it was the
 // launcher that ignores SIGPIPE: both as the game is to get them.
 static std::vector<std::string> start_environment;
 static bool environment_kept = false;
 static bool sigpipe_ignored_here = false;
-
-static void toolkit_warning(const char *format, ...) {
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    platform_write_error(std::string(text) + "\n");
-}
-
-// As the toolkit's own, "Can't open display" among them, but never waiting.
-static void toolkit_fatal(const char *format, ...) {
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    platform_write_error(std::string(text) + "\n");
-    std::exit(1);
-}
 
 void platform_prepare_process() {
     // Started with 2>&-, the first file or connection opened would be
@@ -88,9 +60,6 @@ void platform_prepare_process() {
     for (char **variable = environ; variable && *variable; ++variable)
         start_environment.emplace_back(*variable);
     environment_kept = true;
-
-    Fl::warning = toolkit_warning;
-    Fl::fatal = toolkit_fatal;
 }
 
 void platform_write_error(const std::string &text) {
@@ -174,7 +143,7 @@ Lookup platform_look_up(const std::string &folder, const char *name, std::string
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
             return Lookup::nothing;
-        why = error == EACCES ? "you are not allowed to look into it" : platform_errno_text(error);
+        why = error == EACCES ? reason::may_not_look_into : platform_errno_text(error);
         return Lookup::blocked;
     }
     if (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0) {
@@ -248,7 +217,7 @@ static bool has_interpreter_line(const std::string &program) {
 // Why the system would not start program, in plain words, and where it
 // looked; not_found when no program of that name could be found there.
 static std::string start_failure(int error, const std::string &program, bool &not_found) {
-    std::string reason;
+    std::string cause;
     struct stat st;
     struct stat here;
     const bool exists = stat(program.c_str(), &st) == 0;
@@ -256,37 +225,36 @@ static std::string start_failure(int error, const std::string &program, bool &no
     const std::string folder = slash == std::string::npos ? "." : program.substr(0, slash + 1);
     not_found = false;
     if (error == ENOENT && (stat(".", &here) != 0 || here.st_nlink == 0)) {
-        reason = "the folder the launcher was started from no longer exists";
+        cause = reason::working_folder_gone;
     } else if (error == ENOENT && exists) {
         // The system reports a missing interpreter or loader as a missing
         // program, though the program is there.
         const std::string loader = elf_loader(program);
         if (has_interpreter_line(program))
-            reason = "the program named on its first line (#!) is missing";
+            cause = "the program named on its first line (#!) is missing";
         else if (!loader.empty())
-            reason = "it needs " + loader + ", which is missing";
+            cause = "it needs " + loader + ", which is missing";
         else
-            reason = "a program or library it needs is missing";
+            cause = "a program or library it needs is missing";
     } else if (error == ENOENT || (error == EACCES && access(folder.c_str(), X_OK) != 0)) {
         // Not even looked for, in a folder the player may not search.
         not_found = true;
-        reason =
-            "it is neither beside the launcher nor in the folder the launcher was started from";
+        cause = reason::program_not_found;
     } else if (error == EACCES && exists && S_ISDIR(st.st_mode)) {
-        reason = "it is a folder, not a program";
+        cause = "it is a folder, not a program";
     } else if (error == EACCES) {
-        reason = "it is not marked as a program that may be run";
+        cause = "it is not marked as a program that may be run";
     } else if (error == ENOEXEC) {
-        reason = "it is not a program this system can run";
+        cause = reason::cannot_run;
     } else {
-        reason = platform_errno_text(error);
+        cause = platform_errno_text(error);
     }
 
     std::string where = program;
     const std::string cwd = platform_working_folder();
     if (program[0] != '/' && !cwd.empty())
         where = cwd + "/" + program.substr(program.compare(0, 2, "./") == 0 ? 2 : 0);
-    return reason + " (" + where + ")";
+    return cause + " (" + where + ")";
 }
 
 bool platform_start_program(char *command_line, std::string &why, bool *not_found) {
@@ -346,27 +314,6 @@ bool platform_start_program(char *command_line, std::string &why, bool *not_foun
     return rc == 0;
 }
 
-void platform_set_window_icon(Fl_Window *window) {
-    // Every size drawn for a title bar or a task bar, so the desktop picks
-    // one instead of shrinking the largest. The pixels were decoded from the
-    // PNGs when the launcher was built, not on every start.
-    std::vector<std::unique_ptr<Fl_RGB_Image>> images;
-    std::vector<const Fl_RGB_Image *> pointers;
-    for (const Gladmere_Icon &icon : gladmere_icons) {
-        images.emplace_back(new Fl_RGB_Image(icon.rgba, icon.size, icon.size, 4));
-        pointers.push_back(images.back().get());
-    }
-    window->icons(pointers.data(), static_cast<int>(pointers.size())); // the window keeps copies
-}
-
-void platform_connect_toolkit() {
-    // Allegro starts a thread of its own; from then on the C library locks
-    // around each getc(), and Xlib reads its half-megabyte compose table one
-    // getc() at a time when the toolkit connects, which then takes several
-    // milliseconds longer.
-    fl_open_display();
-}
-
 // X has no scaling of its own to keep.
 void platform_keep_system_scaling() {}
 
@@ -376,17 +323,6 @@ void platform_load_libraries_from_system_only() {}
 
 // Allegro has one source here: the X server's list (XRandR).
 void platform_choose_display_mode_source() {}
-
-static void error_box(const char *format, ...) {
-    char text[4096];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    show_message_box("Error", text);
-}
-
-void platform_install_error_box() { Fl::error = error_box; }
 
 // ---------------------------------------------------------------------------
 // Replacing a file safely among other users
@@ -647,12 +583,12 @@ bool find_place(const char *path, Place &place, ReplaceFailure &failure) {
 // first.
 static std::string refusal(const Place &place) {
     if (S_ISDIR(place.st.st_mode))
-        return "it is a folder, not a file";
+        return reason::is_a_folder;
     // A device or a pipe behind the name is never swapped for a file.
     if (!S_ISREG(place.st.st_mode))
-        return "it is not a plain file";
+        return reason::not_a_plain_file;
     if ((place.st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return "it is read-only";
+        return reason::read_only;
     if (faccessat(place.folder.get(), place.name.c_str(), W_OK, AT_EACCESS) != 0)
         return errno == EACCES ? "you are not allowed to change it" : platform_errno_text(errno);
     return std::string();
@@ -733,6 +669,7 @@ bool platform_replace_file(const char *path, const std::string &contents, Replac
         // otherwise the file stays the player's own.
         if (fchown(file.get(), place.st.st_uid, place.st.st_gid) != 0 &&
             fchown(file.get(), static_cast<uid_t>(-1), place.st.st_gid) != 0) {
+            // Neither is a failure: the save goes on with the file as it is.
         }
     }
     // Never leave the settings more open than the player had them.
@@ -790,7 +727,7 @@ FileRead platform_read_file(const char *path, std::size_t limit, std::string &co
         // and nothing can be under a name too long for the system.
         if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG)
             return FileRead::missing;
-        why = error == EACCES ? "you are not allowed to read it" : platform_errno_text(error);
+        why = error == EACCES ? reason::may_not_read : platform_errno_text(error);
         return FileRead::failed;
     }
     struct stat st;
@@ -798,7 +735,7 @@ FileRead platform_read_file(const char *path, std::size_t limit, std::string &co
     if (fstat(fd, &st) != 0)
         why = platform_errno_text(errno);
     else if (!S_ISREG(st.st_mode))
-        why = S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a plain file";
+        why = S_ISDIR(st.st_mode) ? reason::is_a_folder : reason::not_a_plain_file;
     else
         result = read_whole_file(
             static_cast<std::size_t>(std::min<unsigned long long>(st.st_size, limit + 1ULL)), limit,

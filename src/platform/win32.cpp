@@ -11,22 +11,25 @@
 #include <io.h>
 #include <string>
 
+// A name that cannot be turned into the system's UTF-16.
+static const char *const name_not_text = "its name is not valid text";
+
 // Windows' error code in plain words for the player.
 static std::string error_text(DWORD error) {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-        return "it does not exist";
+        return reason::does_not_exist;
     case ERROR_ACCESS_DENIED:
-        return "you do not have permission";
+        return reason::no_permission;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
         return "another program is using it";
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-        return "the disk is full";
+        return reason::disk_full;
     case ERROR_WRITE_PROTECT:
-        return "the disk is read-only";
+        return reason::disk_read_only;
     default:
         break;
     }
@@ -178,7 +181,7 @@ std::string platform_launcher_folder() {
 Lookup platform_look_up(const std::string &folder, const char *name, std::string &why) {
     std::wstring path;
     if (!to_wide((folder.empty() ? std::string(name) : folder + "\\" + name).c_str(), path)) {
-        why = "its name is not valid text";
+        why = name_not_text;
         return Lookup::blocked;
     }
     if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
@@ -194,7 +197,7 @@ Lookup platform_look_up(const std::string &folder, const char *name, std::string
         why = "is a link to something that does not exist";
         return Lookup::found;
     }
-    why = error == ERROR_ACCESS_DENIED ? "you are not allowed to look into it" : error_text(error);
+    why = error == ERROR_ACCESS_DENIED ? reason::may_not_look_into : error_text(error);
     return Lookup::blocked;
 }
 
@@ -219,18 +222,17 @@ bool platform_start_program(char *command_line, std::string &why, bool *not_foun
         case ERROR_PATH_NOT_FOUND:
             if (not_found)
                 *not_found = true;
-            why = "it is neither beside the launcher nor in the folder the launcher was started "
-                  "from";
+            why = reason::program_not_found;
             break;
         case ERROR_DIRECTORY:
-            why = "the folder the launcher was started from no longer exists";
+            why = reason::working_folder_gone;
             break;
         case ERROR_ACCESS_DENIED:
             why = "you are not allowed to run it, or it is a folder";
             break;
         case ERROR_BAD_EXE_FORMAT:
         case ERROR_EXE_MACHINE_TYPE_MISMATCH:
-            why = "it is not a program this system can run";
+            why = reason::cannot_run;
             break;
         default:
             why = error_text(error);
@@ -321,17 +323,17 @@ static std::string with_crlf_line_ends(const std::string &text) {
 bool platform_replace_file(const char *path, const std::string &contents, ReplaceFailure &failure) {
     std::wstring target;
     if (!to_wide(path, target)) {
-        failure = {ReplaceFailure::replacing, std::string(), "its name is not valid text"};
+        failure = {ReplaceFailure::replacing, std::string(), name_not_text};
         return false;
     }
     // A file marked read-only is one the player wants kept as it is.
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        failure = {ReplaceFailure::replacing, std::string(), "it is a folder, not a file"};
+        failure = {ReplaceFailure::replacing, std::string(), reason::is_a_folder};
         return false;
     }
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-        failure = {ReplaceFailure::replacing, std::string(), "it is read-only"};
+        failure = {ReplaceFailure::replacing, std::string(), reason::read_only};
         return false;
     }
 
@@ -396,7 +398,7 @@ FileRead platform_read_file(const char *path, std::size_t limit, std::string &co
                             std::string &why) {
     std::wstring wide;
     if (!to_wide(path, wide)) {
-        why = "its name is not valid text";
+        why = name_not_text;
         return FileRead::failed;
     }
     const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -408,7 +410,7 @@ FileRead platform_read_file(const char *path, std::size_t limit, std::string &co
         return FileRead::failed;
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        why = "it is a folder, not a file";
+        why = reason::is_a_folder;
         return FileRead::failed;
     }
     HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
@@ -418,13 +420,13 @@ FileRead platform_read_file(const char *path, std::size_t limit, std::string &co
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
             return FileRead::missing;
-        why = error == ERROR_ACCESS_DENIED ? "you are not allowed to read it" : error_text(error);
+        why = error == ERROR_ACCESS_DENIED ? reason::may_not_read : error_text(error);
         return FileRead::failed;
     }
     FileRead result = FileRead::failed;
     LARGE_INTEGER size;
     if (GetFileType(file) != FILE_TYPE_DISK)
-        why = "it is not a plain file";
+        why = reason::not_a_plain_file;
     else if (!GetFileSizeEx(file, &size))
         why = error_text(GetLastError());
     else

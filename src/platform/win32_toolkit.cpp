@@ -24,6 +24,10 @@ void platform_set_window_icon(Fl_Window *window) {
 // registered when the dialog is first shown.
 void platform_connect_toolkit() {}
 
+// A windowed program has no standard error to wait for unless it is given
+// one: the toolkit keeps its own warnings and fatal errors.
+void platform_prepare_toolkit() {}
+
 // The toolkit's own error handler already shows a message box titled
 // "Error" on Windows.
-void platform_install_error_box() {}
+void platform_install_error_box(ErrorBox) {}

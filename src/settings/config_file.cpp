@@ -255,7 +255,7 @@ bool Configuration::write(std::string *why) {
             // Saving the record as it stands would undo the changes.
             log_message("Unable to save configuration file.");
             if (why)
-                *why = "the launcher ran out of memory";
+                *why = out_of_memory;
             return false;
         }
         current.screen_w = screen_w;
@@ -312,7 +312,7 @@ bool Configuration::store(const std::string &path, const SettingsFileSnapshot &n
     ALLEGRO_CONFIG *config = al_create_config();
     if (!config) {
         log_message("Unable to save configuration file.");
-        why = "the launcher ran out of memory";
+        why = out_of_memory;
         return false;
     }
 

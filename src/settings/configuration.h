@@ -21,8 +21,11 @@ class Configuration {
     // replaced.
     bool write(std::string *why = nullptr);
 
-    // Members in the order of the record; the key that carries each one in
-    // config.ini has the same name.
+    // Members in the order of the record. Most are carried in config.ini by
+    // a key of the same name (an array by one per element, key_ability0 and
+    // on). The keys screen_w and screen_h fill both the size in force and
+    // the saved_ one, and write() stores the saved_ one under them; the
+    // pending_ members are never in the file. config_file.cpp has the keys.
     bool vsync;
     int screen_w; // the size in force: preselects the dialog's mode
     int screen_h;
@@ -67,11 +70,11 @@ class Configuration {
     bool debugmode;
     int version; // of the file last read; write() stores 2
 
+  private:
     // config.ini as read() found it, to tell at the save whether anyone
     // changed it meanwhile.
     SettingsFileSnapshot as_read;
 
-  private:
     // Fills the record from the bytes of a settings file.
     bool read_from(const std::string &bytes);
     // Writes the committed record to path, which held now.

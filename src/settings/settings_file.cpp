@@ -360,7 +360,7 @@ bool save_settings(const ALLEGRO_CONFIG *config, const std::string &path, std::s
     if (memory)
         al_fclose(memory);
     if (!rendered) {
-        why = "the launcher ran out of memory";
+        why = out_of_memory;
         return false;
     }
 

@@ -14,6 +14,9 @@ struct ALLEGRO_CONFIG;
 // name), and reading it would only hold up the dialog.
 constexpr std::size_t settings_file_limit = std::size_t{1} << 20; // 1 MiB
 
+// Why a save failed when Allegro could not get the memory it asked for.
+constexpr const char *out_of_memory = "the launcher ran out of memory";
+
 // What config.ini held when it was last looked at.
 struct SettingsFileSnapshot {
     enum State { absent, read, unreadable };
