@@ -1,6 +1,7 @@
 // config.ini through the real Allegro configuration code, in a settings
 // directory of its own under a temporary XDG_CONFIG_HOME.
 
+#include "child_process.h"
 #include "settings/config_file.h"
 #include "settings/configuration.h"
 #include "settings/log.h"
@@ -94,32 +95,10 @@ class ConfigFile : public ::testing::Test {
         return c;
     }
 
-    // Runs body in a child process that is killed after seconds, so that a
-    // hang or a process-wide change cannot reach the other tests. Returns
-    // the child's exit code, or 128 plus the signal that ended it.
+    // A hang or a process-wide change in a child cannot reach the other
+    // tests; ten seconds is ample for anything done there.
     static int run_in_child(const std::function<void()> &body, unsigned seconds = 10) {
-        std::fflush(stdout);
-        pid_t pid = fork();
-        if (pid == 0) {
-            // Failures the test had before the fork are not the child's.
-            const int failed_before = failed_parts();
-            alarm(seconds);
-            body();
-            std::fflush(stdout);
-            _exit(failed_parts() > failed_before ? 1 : 0);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-    static int failed_parts() {
-        const ::testing::TestResult *result =
-            ::testing::UnitTest::GetInstance()->current_test_info()->result();
-        int failed = 0;
-        for (int i = 0; i < result->total_part_count(); ++i)
-            failed += result->GetTestPartResult(i).failed() ? 1 : 0;
-        return failed;
+        return run_body_in_child(body, seconds);
     }
 
     static std::string home;

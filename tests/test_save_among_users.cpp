@@ -3,6 +3,7 @@
 // each player and intruder is a child process with an unprivileged user id
 // of its own), real links, a real intruder racing the save.
 
+#include "child_process.h"
 #include "settings/config_file.h"
 #include "settings/configuration.h"
 
@@ -99,31 +100,10 @@ void become(uid_t uid, gid_t gid) {
     ASSERT_EQ(setresuid(uid, uid, uid), 0);
 }
 
-// Runs body in a child process, killed after seconds; its exit code, or
-// 128 plus the signal that ended it.
-int failed_parts() {
-    const ::testing::TestResult *result =
-        ::testing::UnitTest::GetInstance()->current_test_info()->result();
-    int failed = 0;
-    for (int i = 0; i < result->total_part_count(); ++i)
-        failed += result->GetTestPartResult(i).failed() ? 1 : 0;
-    return failed;
-}
-
+// A save as another user, racing or not, may take a while on a loaded
+// machine: twenty seconds before the child is taken for hung.
 int run_in_child(const std::function<void()> &body, unsigned seconds = 20) {
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // Failures the test had before the fork are not the child's.
-        const int failed_before = failed_parts();
-        alarm(seconds);
-        body();
-        std::fflush(stdout);
-        _exit(failed_parts() > failed_before ? 1 : 0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run_body_in_child(body, seconds);
 }
 
 // Someone racing the save, as racer: the moment a new name appears in folder
