@@ -45,17 +45,7 @@ check "a marker that is loaded says so" test -e "$markers/d3d9.dll.loaded"
 rm -f "$markers"/*
 
 make_game "$WORK/Gladmere.exe"
-start_launcher
-check "the dialog appears" wait_dialog
-press_key Escape
-wait_launcher
-check "Escape ends the launcher with status 0 (got $STATUS)" test "$STATUS" -eq 0
-
-start_launcher
-wait_dialog && click_save_and_play
-wait_launcher
-let_games_go
-check "Save and Play!: status 0 (got $STATUS)" test "$STATUS" -eq 0
+escape_then_save
 check "Save and Play!: the game started" grep -q '^exe=' <<<"$(game_record)"
 
 loaded=$(cd "$markers" && ls)

@@ -66,6 +66,23 @@ game_record() {
 # Wine's start of it included.
 no_game_started() { nothing_within 3 test -e "$WORK/record"; }
 
+# The two ways out of the dialog, one after the other: Escape, then "Save
+# and Play!" with the game let go. What the save left is the caller's to
+# check.
+escape_then_save() {
+    start_launcher
+    check "the dialog appears" wait_dialog
+    press_key Escape
+    wait_launcher
+    check "Escape ends the launcher with status 0 (got $STATUS)" test "$STATUS" -eq 0
+
+    start_launcher
+    wait_dialog && click_save_and_play
+    wait_launcher
+    let_games_go
+    check "Save and Play!: status 0 (got $STATUS)" test "$STATUS" -eq 0
+}
+
 # The window's icon as the window manager gets it shows the launcher's
 # picture. Windows hands over one of the icon's sizes, or one it scaled;
 # compared at 16 x 16, which one makes no difference, while the system's

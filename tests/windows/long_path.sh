@@ -24,17 +24,7 @@ cp "$LAUNCHER" "$deep/gladmere-launcher.exe"
 LAUNCHER="$deep/gladmere-launcher.exe"
 make_game "$WORK/Gladmere.exe"
 
-start_launcher
-check "the dialog appears" wait_dialog
-press_key Escape
-wait_launcher
-check "Escape ends the launcher with status 0 (got $STATUS)" test "$STATUS" -eq 0
-
-start_launcher
-wait_dialog && click_save_and_play
-wait_launcher
-let_games_go
-check "Save and Play!: status 0 (got $STATUS)" test "$STATUS" -eq 0
+escape_then_save
 check "Save and Play!: the settings were saved" test -s "$SETTINGS/config.ini"
 check "Save and Play!: the game of the working folder started" \
     grep -qxF "exe=$(windows_path "$WORK")\\Gladmere.exe" <<<"$(game_record)"
