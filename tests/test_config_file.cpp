@@ -1120,20 +1120,60 @@ TEST_F(ConfigFile, LogNamesEachKeyFoundOrMissing) {
     put_file("[gfx]\nvsync=true\n[input]\nkey_ability0=5\n[miscellaneous]\nversion=2\n");
     Configuration c;
     ASSERT_TRUE(c.read());
-    // The four lines looked at by place, and "Done." after them.
-    ASSERT_GE(logged.size(), 5u);
-    EXPECT_EQ(logged[0], "Reading configuration file.");
-    EXPECT_EQ(logged[1], "Read version: 2");
-    EXPECT_EQ(logged[2], "Read vsync: true");
-    EXPECT_EQ(logged[3], "Warning: screen_w not present.");
-    EXPECT_EQ(logged.back(), "Done.");
-    auto has = [](const std::string &m) {
-        return std::find(logged.begin(), logged.end(), m) != logged.end();
+    // Every key in the order it is read, the ability keys after key_switch
+    // though they are written after key_down.
+    const std::vector<std::string> expected = {
+        "Reading configuration file.",
+        "Read version: 2",
+        "Read vsync: true",
+        "Warning: screen_w not present.",
+        "Warning: screen_h not present.",
+        "Warning: fullscreen not present.",
+        "Warning: low_graphics not present.",
+        "Warning: water_shader not present.",
+        "Warning: linear_filtering not present.",
+        "Warning: force_opengl not present.",
+        "Warning: show_fps not present.",
+        "Warning: audio_device not present.",
+        "Warning: music_volume not present.",
+        "Warning: sfx_volume not present.",
+        "Warning: music_off not present.",
+        "Warning: reverb not present.",
+        "Warning: key_left not present.",
+        "Warning: key_right not present.",
+        "Warning: key_up not present.",
+        "Warning: key_down not present.",
+        "Warning: key_menu not present.",
+        "Warning: key_run not present.",
+        "Warning: key_switch not present.",
+        "Read key_ability[0]: 5",
+        "Warning: key_ability[1] not present.",
+        "Warning: key_ability[2] not present.",
+        "Warning: key_ability[3] not present.",
+        "Warning: joy_stick not present.",
+        "Warning: joy_menu not present.",
+        "Warning: joy_switch not present.",
+        "Warning: joy_ability[0] not present.",
+        "Warning: joy_ability[1] not present.",
+        "Warning: joy_ability[2] not present.",
+        "Warning: joy_ability[3] not present.",
+        "Warning: language not present.",
+        "Warning: debugmode not present.",
+        "Warning: important not present.",
+        "Done.",
     };
-    EXPECT_TRUE(has("Read key_ability[0]: 5"));
-    EXPECT_TRUE(has("Warning: key_ability[1] not present."));
-    EXPECT_TRUE(has("Warning: joy_ability[3] not present."));
-    EXPECT_TRUE(has("Warning: important not present."));
+    EXPECT_EQ(logged, expected);
+
+    // A version 1 file: no joystick key is looked at.
+    logged.clear();
+    put_file("[miscellaneous]\nversion=1\n");
+    ASSERT_TRUE(c.read());
+    std::vector<std::string> without_joystick = expected;
+    without_joystick[1] = "Read version: 1";
+    without_joystick[2] = "Warning: vsync not present.";
+    without_joystick[23] = "Warning: key_ability[0] not present.";
+    without_joystick.erase(without_joystick.begin() + 27, without_joystick.begin() + 34);
+    EXPECT_EQ(logged, without_joystick);
 
     logged.clear();
     put_file("[gfx]\n");

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <locale>
 #include <sstream>
+#include <type_traits>
+#include <variant>
 
 std::string config_file_path() {
     // Without Allegro running there is nobody to ask.
@@ -30,6 +32,80 @@ std::string config_file_path() {
     al_destroy_path(path);
     return text;
 }
+
+// ---------------------------------------------------------------------------
+// The keys
+
+namespace {
+
+using C = Configuration;
+// The member a key fills and is written from; its type gives the key's form.
+// The four-element ones are carried by four keys, key_ability0 and on.
+using Member = std::variant<bool C::*, int C::*, float C::*, std::string C::*, int (C::*)[4]>;
+
+enum class Read {
+    first, // before all others: the version decides what else is read
+    always,
+    unless_version_1 // version 1 files predate the joystick keys: not trusted
+};
+
+struct Key {
+    const char *section;
+    const char *name;
+    Member member;
+    Read read;
+    // The key is read right after this one rather than at its place here.
+    const char *read_after;
+    // The size in force, which the stored size also sets when read.
+    int C::*in_force;
+};
+
+Key key(const char *section, const char *name, Member member, Read read = Read::always) {
+    return Key{section, name, member, read, nullptr, nullptr};
+}
+
+// In the order they are written, which makes the file's bytes; every key
+// written is read back.
+const Key keys[] = {
+    key("gfx", "vsync", &C::vsync),
+    Key{"gfx", "screen_w", &C::saved_screen_w, Read::always, nullptr, &C::screen_w},
+    Key{"gfx", "screen_h", &C::saved_screen_h, Read::always, nullptr, &C::screen_h},
+    key("gfx", "fullscreen", &C::fullscreen),
+    key("gfx", "low_graphics", &C::low_graphics),
+    key("gfx", "water_shader", &C::water_shader),
+    key("gfx", "linear_filtering", &C::linear_filtering),
+    key("gfx", "force_opengl", &C::force_opengl),
+    key("gfx", "show_fps", &C::show_fps),
+
+    key("audio", "audio_device", &C::audio_device),
+    key("audio", "music_volume", &C::music_volume),
+    key("audio", "sfx_volume", &C::sfx_volume),
+    key("audio", "music_off", &C::music_off),
+    key("audio", "reverb", &C::reverb),
+
+    key("input", "key_left", &C::key_left),
+    key("input", "key_right", &C::key_right),
+    key("input", "key_up", &C::key_up),
+    key("input", "key_down", &C::key_down),
+    Key{"input", "key_ability", &C::key_ability, Read::always, "key_switch", nullptr},
+    key("input", "key_menu", &C::key_menu),
+    key("input", "key_run", &C::key_run),
+    key("input", "key_switch", &C::key_switch),
+    key("input", "joy_stick", &C::joy_stick, Read::unless_version_1),
+    key("input", "joy_menu", &C::joy_menu, Read::unless_version_1),
+    key("input", "joy_switch", &C::joy_switch, Read::unless_version_1),
+    // Written as well, or every save would reset the player's joystick
+    // ability buttons to the defaults.
+    key("input", "joy_ability", &C::joy_ability, Read::unless_version_1),
+
+    // Whatever the version read, write() stores 2.
+    key("miscellaneous", "version", &C::version, Read::first),
+    key("miscellaneous", "language", &C::language),
+    key("miscellaneous", "debugmode", &C::debugmode),
+    key("miscellaneous", "important", &C::important),
+};
+
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Value forms
@@ -58,7 +134,10 @@ static float to_float(const char *text) {
     return static_cast<float>(value);
 }
 
-static bool to_bool(const char *text) { return std::strcmp(text, "true") == 0; }
+static void convert(const char *text, bool &member) { member = std::strcmp(text, "true") == 0; }
+static void convert(const char *text, int &member) { member = to_int(text); }
+static void convert(const char *text, float &member) { member = to_float(text); }
+static void convert(const char *text, std::string &member) { member = text; }
 
 // ---------------------------------------------------------------------------
 // Reading
@@ -68,8 +147,14 @@ namespace {
 // Looks keys up in one loaded file and logs what it finds.
 class Reader {
   public:
-    explicit Reader(const ALLEGRO_CONFIG *config) : config_(config) {}
+    Reader(const ALLEGRO_CONFIG *config, Configuration &record)
+        : config_(config), record_(record) {}
 
+    void read(const Key &key) {
+        std::visit([&](auto member) { take(key, member); }, key.member);
+    }
+
+  private:
     const char *find(const char *section, const char *key, const std::string &label) const {
         const char *value = al_get_config_value(config_, section, key);
         if (value)
@@ -79,39 +164,26 @@ class Reader {
         return value;
     }
 
-    void get(const char *section, const char *key, bool &member) const {
-        if (const char *value = find(section, key, key))
-            member = to_bool(value);
-    }
-    void get(const char *section, const char *key, int &member) const {
-        if (const char *value = find(section, key, key))
-            member = to_int(value);
-    }
-    void get(const char *section, const char *key, float &member) const {
-        if (const char *value = find(section, key, key))
-            member = to_float(value);
-    }
-    void get(const char *section, const char *key, std::string &member) const {
-        if (const char *value = find(section, key, key))
-            member = value;
-    }
-    // Both copies of a screen dimension take the stored value.
-    void get_size(const char *key, int &active, int &saved) const {
-        if (const char *value = find("gfx", key, key))
-            active = saved = to_int(value);
+    template <typename Value> void take(const Key &key, Value C::*member) {
+        if (const char *value = find(key.section, key.name, key.name)) {
+            convert(value, record_.*member);
+            if constexpr (std::is_same_v<Value, int>)
+                if (key.in_force)
+                    record_.*key.in_force = record_.*member;
+        }
     }
     // key_ability0 and the like, logged as key_ability[0].
-    void get_array(const char *base, int (&members)[4]) const {
+    void take(const Key &key, int (C::*members)[4]) {
         for (int i = 0; i < 4; ++i) {
             const std::string index = std::to_string(i);
-            const std::string key = base + index;
-            if (const char *value = find("input", key.c_str(), base + ("[" + index + "]")))
-                members[i] = to_int(value);
+            const std::string name = key.name + index;
+            if (const char *value = find(key.section, name.c_str(), key.name + ("[" + index + "]")))
+                convert(value, (record_.*members)[i]);
         }
     }
 
-  private:
     const ALLEGRO_CONFIG *config_;
+    Configuration &record_;
 };
 
 } // namespace
@@ -130,62 +202,31 @@ bool Configuration::read_from(const std::string &bytes) {
     ALLEGRO_CONFIG *config = parse_settings(bytes);
     if (!config)
         return false;
-    const Reader in(config);
+    Reader in(config, *this);
 
-    // Version 1 files (a file without a version counts as one) predate the
-    // joystick keys; any found there are not trusted.
-    int file_version = 1;
-    if (const char *value = al_get_config_value(config, "miscellaneous", "version")) {
-        file_version = to_int(value);
-        log_message(std::string("Read version: ") + value);
-    } else {
-        log_message("Warning: version not present.");
+    // A file without a version counts as version 1.
+    version = 1;
+    for (const Key &key : keys)
+        if (key.read == Read::first)
+            in.read(key);
+    for (const Key &key : keys) {
+        if (key.read == Read::first || key.read_after ||
+            (key.read == Read::unless_version_1 && version == 1))
+            continue;
+        in.read(key);
+        for (const Key &late : keys)
+            if (late.read_after && std::strcmp(late.read_after, key.name) == 0)
+                in.read(late);
     }
 
-    // The dialog starts from what was read, so each of its values is copied
-    // to its pending twin right after its key, found or not.
-    in.get("gfx", "vsync", vsync);
-    in.get_size("screen_w", screen_w, saved_screen_w);
+    // The dialog starts from what was read.
     pending_screen_w = screen_w;
-    in.get_size("screen_h", screen_h, saved_screen_h);
     pending_screen_h = screen_h;
-    in.get("gfx", "fullscreen", fullscreen);
     pending_fullscreen = fullscreen;
-    in.get("gfx", "low_graphics", low_graphics);
-    in.get("gfx", "water_shader", water_shader);
-    in.get("gfx", "linear_filtering", linear_filtering);
     pending_linear_filtering = linear_filtering;
-    in.get("gfx", "force_opengl", force_opengl);
     pending_force_opengl = force_opengl;
-    in.get("gfx", "show_fps", show_fps);
-
-    in.get("audio", "audio_device", audio_device);
-    in.get("audio", "music_volume", music_volume);
-    in.get("audio", "sfx_volume", sfx_volume);
-    in.get("audio", "music_off", music_off);
-    in.get("audio", "reverb", reverb);
     pending_reverb = reverb;
 
-    in.get("input", "key_left", key_left);
-    in.get("input", "key_right", key_right);
-    in.get("input", "key_up", key_up);
-    in.get("input", "key_down", key_down);
-    in.get("input", "key_menu", key_menu);
-    in.get("input", "key_run", key_run);
-    in.get("input", "key_switch", key_switch);
-    in.get_array("key_ability", key_ability);
-    if (file_version != 1) {
-        in.get("input", "joy_stick", joy_stick);
-        in.get("input", "joy_menu", joy_menu);
-        in.get("input", "joy_switch", joy_switch);
-        in.get_array("joy_ability", joy_ability);
-    }
-
-    in.get("miscellaneous", "language", language);
-    in.get("miscellaneous", "debugmode", debugmode);
-    in.get("miscellaneous", "important", important);
-
-    version = file_version;
     al_destroy_config(config);
     log_message("Done.");
     return true;
@@ -196,30 +237,42 @@ bool Configuration::read_from(const std::string &bytes) {
 
 namespace {
 
-// Fills one section of a fresh configuration, in call order.
+// Fills a fresh configuration, key by key in call order.
 class Writer {
   public:
-    Writer(ALLEGRO_CONFIG *config, const char *section) : config_(config), section_(section) {
-        al_add_config_section(config_, section_);
+    Writer(ALLEGRO_CONFIG *config, const Configuration &record) : config_(config), record_(record) {
         // Numbers are always written the same way, whatever locale the
         // process runs under.
         number_.imbue(std::locale::classic());
     }
 
-    void put(const char *key, bool value) { set(key, value ? "true" : "false"); }
-    void put(const char *key, int value) { put_number(key, value); }
-    void put(const char *key, float value) { put_number(key, value); }
-    void put(const char *key, const std::string &value) { set(key, value.c_str()); }
-    void put_array(const char *base, const int (&values)[4]) {
-        for (int i = 0; i < 4; ++i)
-            put((base + std::to_string(i)).c_str(), values[i]);
+    void write(const Key &key) {
+        if (!section_ || std::strcmp(section_, key.section) != 0) {
+            end_section();
+            section_ = key.section;
+            al_add_config_section(config_, section_);
+        }
+        std::visit([&](auto member) { put(key.name, member); }, key.member);
     }
 
-    // Allegro writes sections back to back; an empty comment comes out as a
-    // bare line end, which keeps the file readable by hand.
-    void end_with_blank_line() { al_add_config_comment(config_, section_, ""); }
-
   private:
+    // Allegro writes sections back to back; an empty comment comes out as a
+    // bare line end, which keeps the file readable by hand. The last section
+    // goes without.
+    void end_section() {
+        if (section_)
+            al_add_config_comment(config_, section_, "");
+    }
+
+    void put(const char *key, bool C::*member) { set(key, record_.*member ? "true" : "false"); }
+    void put(const char *key, std::string C::*member) { set(key, (record_.*member).c_str()); }
+    void put(const char *key, int C::*member) { put_number(key, record_.*member); }
+    void put(const char *key, float C::*member) { put_number(key, record_.*member); }
+    void put(const char *base, int (C::*members)[4]) {
+        for (int i = 0; i < 4; ++i)
+            put_number((base + std::to_string(i)).c_str(), (record_.*members)[i]);
+    }
+
     void set(const char *key, const char *value) {
         al_set_config_value(config_, section_, key, value);
     }
@@ -231,7 +284,8 @@ class Writer {
     }
 
     ALLEGRO_CONFIG *config_;
-    const char *section_;
+    const Configuration &record_;
+    const char *section_ = nullptr;
     std::ostringstream number_;
 };
 
@@ -316,53 +370,9 @@ bool Configuration::store(const std::string &path, const SettingsFileSnapshot &n
         return false;
     }
 
-    {
-        Writer gfx(config, "gfx");
-        gfx.put("vsync", vsync);
-        gfx.put("screen_w", saved_screen_w);
-        gfx.put("screen_h", saved_screen_h);
-        gfx.put("fullscreen", fullscreen);
-        gfx.put("low_graphics", low_graphics);
-        gfx.put("water_shader", water_shader);
-        gfx.put("linear_filtering", linear_filtering);
-        gfx.put("force_opengl", force_opengl);
-        gfx.put("show_fps", show_fps);
-        gfx.end_with_blank_line();
-    }
-    {
-        Writer audio(config, "audio");
-        audio.put("audio_device", audio_device);
-        audio.put("music_volume", music_volume);
-        audio.put("sfx_volume", sfx_volume);
-        audio.put("music_off", music_off);
-        audio.put("reverb", reverb);
-        audio.end_with_blank_line();
-    }
-    {
-        Writer input(config, "input");
-        input.put("key_left", key_left);
-        input.put("key_right", key_right);
-        input.put("key_up", key_up);
-        input.put("key_down", key_down);
-        input.put_array("key_ability", key_ability);
-        input.put("key_menu", key_menu);
-        input.put("key_run", key_run);
-        input.put("key_switch", key_switch);
-        input.put("joy_stick", joy_stick);
-        input.put("joy_menu", joy_menu);
-        input.put("joy_switch", joy_switch);
-        // Kept in the file, or every save would reset the player's joystick
-        // ability buttons to the defaults.
-        input.put_array("joy_ability", joy_ability);
-        input.end_with_blank_line();
-    }
-    {
-        Writer misc(config, "miscellaneous");
-        misc.put("version", version);
-        misc.put("language", language);
-        misc.put("debugmode", debugmode);
-        misc.put("important", important);
-    }
+    Writer out(config, *this);
+    for (const Key &key : keys)
+        out.write(key);
 
     const bool saved = save_settings(config, path, why);
     al_destroy_config(config);
