@@ -195,7 +195,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // No settings file is that large: it is neither read nor replaced.
     if (size > settings_file_limit) {
         Configuration c;
-        if (c.read() || c.write() || file_bytes(path).size() != size)
+        std::string why;
+        if (c.read() || c.write(why) || file_bytes(path).size() != size)
             fail("a file over the size limit was read or replaced");
         return 0;
     }
@@ -203,8 +204,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Configuration first;
     if (!first.read())
         fail("a readable file was not read");
-    if (!first.write())
-        fail("the first save failed");
+    std::string why;
+    if (!first.write(why))
+        fail("the first save failed: " + why);
     check_only_config_ini_left("the first save");
     const std::string saved = file_bytes(path);
 
@@ -230,8 +232,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         second.pending_reverb != second.reverb)
         fail("a pending value differs from the value read");
 
-    if (!second.write())
-        fail("the second save failed");
+    if (!second.write(why))
+        fail("the second save failed: " + why);
     check_only_config_ini_left("the second save");
     const std::string again = file_bytes(path);
     if (again != saved)

@@ -45,6 +45,14 @@ std::string read_defaults_file() {
 }
 const std::string defaults_file = read_defaults_file();
 
+// A save, with the launcher's reason when it fails.
+::testing::AssertionResult saved(Configuration &c) {
+    std::string why;
+    if (c.write(why))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "not saved: " << why;
+}
+
 std::vector<std::string> logged;
 void record_log(const std::string &message) { logged.push_back(message); }
 
@@ -115,7 +123,8 @@ TEST_F(ConfigFile, PathIsConfigIniInAllegrosSettingsDirectoryNeverCut) {
     setenv("XDG_CONFIG_HOME", deep.c_str(), 1);
     const std::string path = config_file_path();
     Configuration c;
-    const bool written = c.write();
+    std::string why;
+    const bool written = c.write(why);
     setenv("XDG_CONFIG_HOME", home.c_str(), 1);
 
     EXPECT_EQ(path, deep + "/Tallowick/Gladmere/config.ini");
@@ -127,7 +136,7 @@ TEST_F(ConfigFile, DefaultsAreWrittenByteForByteOverAnyOldFile) {
     put_file("# hand-made\n[gfx]\nbloom=on\n");
     Configuration c;
     ASSERT_TRUE(c.read());
-    ASSERT_TRUE(c.write());
+    ASSERT_TRUE(saved(c));
     EXPECT_EQ(file_bytes(), defaults_file);
     EXPECT_EQ(dir_entries(), std::vector<std::string>{"config.ini"});
 }
@@ -167,7 +176,7 @@ TEST_F(ConfigFile, WriteThenReadRestoresEveryStoredMember) {
     out.key_switch = 7;
     out.important = true;
     out.debugmode = true;
-    ASSERT_TRUE(out.write());
+    ASSERT_TRUE(saved(out));
     const std::string first = file_bytes();
     EXPECT_NE(first.find("music_volume=0.123457\n"), std::string::npos) << first;
 
@@ -183,7 +192,7 @@ TEST_F(ConfigFile, WriteThenReadRestoresEveryStoredMember) {
 
     // Every stored value differs from its default, so writing the record read
     // back gives the same file only if each one came back.
-    ASSERT_TRUE(in.write());
+    ASSERT_TRUE(saved(in));
     EXPECT_EQ(file_bytes(), first);
 }
 
@@ -255,7 +264,7 @@ TEST_F(ConfigFile, FloatsReadAsAtofAndWrittenWithSixDigits) {
         SCOPED_TRACE(row.value);
         Configuration c = read_text(std::string("[audio]\nmusic_volume=") + row.value + "\n");
         EXPECT_EQ(c.music_volume, row.expected);
-        ASSERT_TRUE(c.write());
+        ASSERT_TRUE(saved(c));
         EXPECT_NE(file_bytes().find(std::string("\nmusic_volume=") + row.written + "\n"),
                   std::string::npos);
     }
@@ -338,7 +347,7 @@ TEST_F(ConfigFile, WriteCommitsPendingValuesButKeepsTheActiveSize) {
     c.pending_force_opengl = true;
     c.pending_linear_filtering = false;
     c.pending_reverb = false;
-    ASSERT_TRUE(c.write());
+    ASSERT_TRUE(saved(c));
 
     EXPECT_EQ(c.screen_w, 800);
     EXPECT_EQ(c.screen_h, 600);
@@ -368,7 +377,7 @@ TEST_F(ConfigFile, OnlyKnownKeysInTheirOwnSectionsAreReadAndKept) {
                                 "show_fps=true\n");
     EXPECT_TRUE(c.vsync);
     EXPECT_FALSE(c.show_fps);
-    ASSERT_TRUE(c.write());
+    ASSERT_TRUE(saved(c));
     EXPECT_EQ(file_bytes(), defaults_file);
 }
 
@@ -383,12 +392,12 @@ TEST_F(ConfigFile, WindowsLineEndsReadLikeUnixOnes) {
 
     Configuration unix_read = read_text(text);
     EXPECT_EQ(unix_read.language, "Deutsch");
-    ASSERT_TRUE(unix_read.write());
+    ASSERT_TRUE(saved(unix_read));
     const std::string from_unix = file_bytes();
 
     Configuration windows_read = read_text(crlf);
     EXPECT_EQ(windows_read.language, "Deutsch");
-    ASSERT_TRUE(windows_read.write());
+    ASSERT_TRUE(saved(windows_read));
     EXPECT_EQ(file_bytes(), from_unix);
     EXPECT_NE(from_unix, defaults_file);
 }
@@ -468,7 +477,7 @@ TEST_F(ConfigFile, EveryEncodingAndLineEndReadsTheSameSettings) {
     };
 
     Configuration plain = read_text(text);
-    ASSERT_TRUE(plain.write());
+    ASSERT_TRUE(saved(plain));
     const std::string expected = file_bytes();
 
     for (const auto &row : cases) {
@@ -479,7 +488,7 @@ TEST_F(ConfigFile, EveryEncodingAndLineEndReadsTheSameSettings) {
         EXPECT_FALSE(c.reverb);
         EXPECT_EQ(c.key_left, 1);
         EXPECT_EQ(c.language, "Français 日本 𝄞");
-        ASSERT_TRUE(c.write());
+        ASSERT_TRUE(saved(c));
         EXPECT_EQ(file_bytes(), expected);
     }
 }
@@ -499,7 +508,7 @@ TEST_F(ConfigFile, FailedWriteLeavesOldFileAndNoTemporary) {
                       limit.rlim_cur = 0;
                       ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
                       std::string why;
-                      EXPECT_FALSE(c.write(&why));
+                      EXPECT_FALSE(c.write(why));
                       EXPECT_EQ(why, "the new settings could not be written (the file would be "
                                      "too large)");
                   }),
@@ -512,7 +521,7 @@ TEST_F(ConfigFile, FailedWriteLeavesOldFileAndNoTemporary) {
         fs::remove(file());
         fs::create_directories(file() + "/inside");
         std::string why;
-        EXPECT_FALSE(c.write(&why));
+        EXPECT_FALSE(c.write(why));
         EXPECT_EQ(why, "the settings file is there but could not be read (it is a folder, not a "
                        "file), so it was left as it is");
         EXPECT_TRUE(fs::is_directory(file() + "/inside"));
@@ -523,7 +532,7 @@ TEST_F(ConfigFile, FailedWriteLeavesOldFileAndNoTemporary) {
         fs::remove_all(dir());
         put_file(old, dir());
         std::string why;
-        EXPECT_FALSE(c.write(&why));
+        EXPECT_FALSE(c.write(why));
         EXPECT_EQ(why, "the settings folder could not be written to (a file stands where a folder "
                        "should be)");
         EXPECT_EQ(file_bytes(dir()), old);
@@ -552,7 +561,7 @@ TEST_F(ConfigFile, SettingsDirectoryGoneBetweenReadAndWrite) {
 
         row.take_away();
         std::string why;
-        EXPECT_FALSE(c.write(&why));
+        EXPECT_FALSE(c.write(why));
         EXPECT_EQ(why, "the settings folder could not be written to (it does not exist)");
         // Saving never brings the directory back.
         EXPECT_FALSE(fs::exists(dir()));
@@ -609,7 +618,7 @@ TEST_F(ConfigFile, AbandonedTemporariesAreRemovedAndNothingElse) {
     Configuration c;
     ASSERT_TRUE(c.read());
     c.pending_screen_w = 1024;
-    ASSERT_TRUE(c.write());
+    ASSERT_TRUE(saved(c));
     EXPECT_NE(file_bytes().find("screen_w=1024\n"), std::string::npos);
     for (const auto &row : cases)
         EXPECT_EQ(fs::exists(fs::symlink_status(dir() + "/" + row.name)), !row.removed) << row.name;
@@ -701,7 +710,7 @@ TEST_F(ConfigFile, HostileFilesAreReadWhenTheyCanBeAndNeverReplacedWhenNot) {
                       EXPECT_EQ(c.fullscreen, row.why != nullptr);
                       c.pending_reverb = false;
                       std::string why;
-                      EXPECT_EQ(c.write(&why), row.why == nullptr) << why;
+                      EXPECT_EQ(c.write(why), row.why == nullptr) << why;
                       if (row.why) {
                           EXPECT_EQ(why, std::string("the settings file is there but could not be "
                                                      "read (") +
@@ -805,7 +814,7 @@ TEST_F(ConfigFile, FileChangedWhileTheDialogWasOpenIsSavedAsItIsNowWithTheDialog
         c.pending_force_opengl = true;
         c.pending_linear_filtering = false;
         c.pending_reverb = false;
-        ASSERT_TRUE(c.write());
+        ASSERT_TRUE(saved(c));
         EXPECT_EQ(file_bytes(), row.expected);
         // The size in force stays the one the dialog was preset from.
         EXPECT_EQ(c.screen_w, row.at_start ? 1366 : 1280);
@@ -843,7 +852,7 @@ TEST_F(ConfigFile, LinkedFileIsSavedWhereItLies) {
         Configuration c;
         EXPECT_EQ(c.read(), row.exists);
         c.pending_reverb = false;
-        ASSERT_TRUE(c.write());
+        ASSERT_TRUE(saved(c));
 
         EXPECT_TRUE(fs::is_symlink(file()));
         EXPECT_EQ(fs::read_symlink(file()).string(), row.link_target);
@@ -867,7 +876,7 @@ TEST_F(ConfigFile, LinkedFileIsSavedWhereItLies) {
     Configuration c;
     ASSERT_TRUE(c.read());
     c.pending_reverb = false;
-    ASSERT_TRUE(c.write());
+    ASSERT_TRUE(saved(c));
     EXPECT_NE(file_bytes().find("\nreverb=false\n"), std::string::npos);
     EXPECT_EQ(file_bytes(dotfiles + "/backup.ini"), "[gfx]\nscreen_w=1366\n");
 }
@@ -963,7 +972,7 @@ TEST_F(ConfigFile, TemporaryThatCannotBeCreatedLeavesOldFile) {
             c.pending_screen_w = 1024;
             row.take_away();
             std::string why;
-            const bool written = c.write(&why);
+            const bool written = c.write(why);
             row.give_back();
             EXPECT_FALSE(written);
             EXPECT_EQ(why, row.why);
@@ -1013,14 +1022,14 @@ TEST_F(ConfigFile, FullFileSystemLeavesOldFileAndNoTemporary) {
             // Longer than the room left, so a start of it does get written.
             c.language = std::string(3 * 4096, 'L');
             std::string why;
-            EXPECT_FALSE(c.write(&why));
+            EXPECT_FALSE(c.write(why));
             EXPECT_EQ(why, "the new settings could not be written (the disk is full)");
             EXPECT_EQ(file_bytes(), old);
             EXPECT_EQ(dir_entries(), (std::vector<std::string>{"config.ini", "filler"}));
 
             // Only the space was missing: with it back, the same save works.
             fs::remove(dir() + "/filler");
-            EXPECT_TRUE(c.write());
+            EXPECT_TRUE(saved(c));
             EXPECT_NE(file_bytes().find("screen_w=1024\n"), std::string::npos);
             EXPECT_EQ(dir_entries(), std::vector<std::string>{"config.ini"});
         });
@@ -1051,7 +1060,7 @@ TEST_F(ConfigFile, NoSettingsDirectoryFromAllegro) {
 
                   c.pending_fullscreen = false;
                   std::string why;
-                  EXPECT_FALSE(c.write(&why));
+                  EXPECT_FALSE(c.write(why));
                   EXPECT_EQ(why, "the launcher could not find your settings folder");
                   EXPECT_EQ(c.saved_screen_w, 1);
                   EXPECT_FALSE(c.fullscreen);
@@ -1073,7 +1082,7 @@ TEST_F(ConfigFile, WithoutAllegroNothingIsReadOrWritten) {
                   EXPECT_EQ(c.screen_w, 1280);
                   c.pending_fullscreen = false;
                   std::string why;
-                  EXPECT_FALSE(c.write(&why));
+                  EXPECT_FALSE(c.write(why));
                   EXPECT_EQ(why, "the launcher could not find your settings folder, because the "
                                  "game library did not start");
                   EXPECT_FALSE(c.fullscreen);
@@ -1187,7 +1196,7 @@ TEST_F(ConfigFile, LogNamesEachKeyFoundOrMissing) {
                                                 "Could not read configuration file.\n"}));
 
     logged.clear();
-    ASSERT_TRUE(c.write());
+    ASSERT_TRUE(saved(c));
     EXPECT_EQ(logged, std::vector<std::string>{"Saving configuration file."});
 }
 

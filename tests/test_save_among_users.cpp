@@ -188,7 +188,7 @@ class SaveAmongUsers : public ::testing::Test {
             c.read();
             c.pending_reverb = false;
             std::string why;
-            const std::string result = c.write(&why) ? "saved" : why;
+            const std::string result = c.write(why) ? "saved" : why;
             EXPECT_EQ(write(pipe_ends[1], result.data(), result.size()),
                       static_cast<ssize_t>(result.size()));
         });
@@ -481,7 +481,7 @@ TEST_F(SaveAmongUsers, ReasonsNameWhatFailed) {
         EXPECT_EQ(c.screen_w, 800);
         c.pending_reverb = false;
         std::string why;
-        EXPECT_FALSE(c.write(&why));
+        EXPECT_FALSE(c.write(why));
         EXPECT_EQ(why, "the settings file could not be replaced (another file is mounted over it)");
         EXPECT_EQ(bytes_of(config()), "[gfx]\nscreen_w=800\n");
         EXPECT_EQ(names_in(settings()), std::vector<std::string>{"config.ini"});

@@ -291,7 +291,7 @@ class Writer {
 
 } // namespace
 
-bool Configuration::write(std::string *why) {
+bool Configuration::write(std::string &why) {
     log_message("Saving configuration file.");
     const std::string path = config_file_path();
 
@@ -308,8 +308,7 @@ bool Configuration::write(std::string *why) {
         if (now.state == SettingsFileSnapshot::read && !current.read_from(now.bytes)) {
             // Saving the record as it stands would undo the changes.
             log_message("Unable to save configuration file.");
-            if (why)
-                *why = out_of_memory;
+            why = out_of_memory;
             return false;
         }
         current.screen_w = screen_w;
@@ -336,10 +335,7 @@ bool Configuration::write(std::string *why) {
     version = 2;
     reverb = pending_reverb;
 
-    std::string failure;
-    const bool saved = store(path, now, failure);
-    if (!saved && why)
-        *why = failure;
+    const bool saved = store(path, now, why);
     // A later save in this run then tells its own file from someone else's
     // changes.
     if (saved)

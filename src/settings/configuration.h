@@ -15,11 +15,10 @@ class Configuration {
     // Commits the dialog's pending values and rewrites config.ini in full.
     // When config.ini has changed since it was read (or was removed), the
     // record is made anew from the defaults and what the file holds now,
-    // and only the dialog's values are put over it. False,
-    // with the reason in plain words in why when given, when the file was
-    // not written; a file that is there but cannot be read is never
-    // replaced.
-    bool write(std::string *why = nullptr);
+    // and only the dialog's values are put over it. False, with the reason
+    // in plain words in why, when the file was not written; a file that is
+    // there but cannot be read is never replaced.
+    bool write(std::string &why);
 
     // Members in the order of the record. Most are carried in config.ini by
     // a key of the same name (an array by one per element, key_ability0 and

@@ -15,7 +15,7 @@ void save_and_play(Fl_Widget *, void *) {
     // runs with whatever config.ini already holds. The player is told first,
     // over the dialog they are looking at.
     std::string why;
-    if (!cfg.write(&why)) {
+    if (!cfg.write(why)) {
         const std::string path = config_file_path();
         show_message_box("Settings not saved",
                          "Your choices could not be saved: " + why + "." +
