@@ -1,11 +1,8 @@
-// The dialog as built, before anything from the settings touches it, and
-// the presets that the start-up sequence applies from cfg.
+// The dialog as built, before anything from the settings touches it.
 
 // Before the toolkit: its X11 headers define macros that clash with it.
 #include <gtest/gtest.h>
 
-#include "settings/configuration.h"
-#include "ui/dialog_settings.h"
 #include "ui/window.h"
 
 #include <FL/Fl.H>
@@ -218,24 +215,6 @@ TEST_F(Window, OnlyTheButtonActsAndItRunsTheSaveAndPlayAction) {
     // The frames draw only an outline: no text buffer is ever attached.
     EXPECT_EQ(static_cast<Fl_Text_Display *>(child(0))->buffer(), nullptr);
     EXPECT_EQ(static_cast<Fl_Text_Display *>(child(5))->buffer(), nullptr);
-}
-
-TEST_F(Window, PresetsFollowTheSettingsForBothValuesOfEachSwitch) {
-    Configuration saved = cfg;
-    for (bool on : {false, true}) {
-        SCOPED_TRACE(on ? "switches on" : "switches off");
-        cfg.fullscreen = on;
-        cfg.force_opengl = on;
-        cfg.linear_filtering = !on; // independent of the others
-        cfg.reverb = on;
-        preset_controls();
-        EXPECT_EQ(windowed_button->value(), on ? 0 : 1);
-        EXPECT_EQ(fullscreen_button->value(), on ? 1 : 0);
-        EXPECT_EQ(opengl_button->value(), on ? 1 : 0);
-        EXPECT_EQ(linear_filter_button->value(), on ? 0 : 1);
-        EXPECT_EQ(reverb_button->value(), on ? 1 : 0);
-    }
-    cfg = saved;
 }
 
 } // namespace

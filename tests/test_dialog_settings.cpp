@@ -1,12 +1,15 @@
-// The "Mode:" choice built from the catalogue, and the entry preselected for
-// the size held in the settings.
+// The dialog's controls preset from the settings: the "Mode:" choice built
+// from the catalogue with the entry of the size held in the settings
+// preselected, and the switches. Reading them back is save_and_play's test.
 
 #include "launcher/display_modes.h"
 #include "settings/configuration.h"
 #include "ui/dialog_settings.h"
 #include "ui/window.h"
 
+#include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Choice.H>
+#include <FL/Fl_Round_Button.H>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +35,7 @@ std::vector<std::string> choice_entries() {
 
 // The widgets are process-wide globals: one window for the whole program,
 // with the catalogue, the choice and the settings reset for every test.
-class ModeChoice : public ::testing::Test {
+class DialogSettings : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { make_window(); }
     void SetUp() override {
@@ -44,14 +47,14 @@ class ModeChoice : public ::testing::Test {
 
 } // namespace
 
-TEST_F(ModeChoice, ListsDefaultThenEverySizeInOrder) {
+TEST_F(DialogSettings, ListsDefaultThenEverySizeInOrder) {
     build_catalogue();
     fill_mode_choice();
     EXPECT_EQ(choice_entries(), (std::vector<std::string>{"Default", "1024x576", "1280x720",
                                                           "1280x800", "1366x768", "1920x1080"}));
 }
 
-TEST_F(ModeChoice, PreselectsTheStoredSizeOrDefault) {
+TEST_F(DialogSettings, PreselectsTheStoredSizeOrDefault) {
     struct Case {
         const char *name;
         bool with_catalogue;
@@ -80,4 +83,22 @@ TEST_F(ModeChoice, PreselectsTheStoredSizeOrDefault) {
         preset_controls();
         EXPECT_EQ(mode_choice->value(), c.expected_item);
     }
+}
+
+TEST_F(DialogSettings, PresetsFollowTheSettingsForBothValuesOfEachSwitch) {
+    Configuration saved = cfg;
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "switches on" : "switches off");
+        cfg.fullscreen = on;
+        cfg.force_opengl = on;
+        cfg.linear_filtering = !on; // independent of the others
+        cfg.reverb = on;
+        preset_controls();
+        EXPECT_EQ(windowed_button->value(), on ? 0 : 1);
+        EXPECT_EQ(fullscreen_button->value(), on ? 1 : 0);
+        EXPECT_EQ(opengl_button->value(), on ? 1 : 0);
+        EXPECT_EQ(linear_filter_button->value(), on ? 0 : 1);
+        EXPECT_EQ(reverb_button->value(), on ? 1 : 0);
+    }
+    cfg = saved;
 }
