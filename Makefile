@@ -20,7 +20,7 @@ deps:
 	@scripts/install-deps
 
 # WINDOWS_SOURCES names the folder with the source archives of FLTK and
-# Allegro (README, "Windows"). With it, `make test` also builds the launcher
+# Allegro (doc/windows.md). With it, `make test` also builds the launcher
 # for Windows and drives it under Wine; without it those tests are left out.
 WINDOWS_TESTS = $(if $(WINDOWS_SOURCES),$(abspath $(WINDOWS_BUILD)))
 
@@ -50,7 +50,8 @@ test: build $(if $(WINDOWS_SOURCES),windows)
 
 # The end-to-end tests drive the ordinary binary, and the Windows layer, the
 # package and the benchmark gain nothing from the sanitizers: none of them is
-# built or run here (the end-to-end programs build on request, see README).
+# built or run here (the end-to-end programs build on request, see
+# doc/maintainers.md, "Tests").
 test-sanitized: deps
 	@cmake -S . -B $(ASAN_BUILD) -DLAUNCHER_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
