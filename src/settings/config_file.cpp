@@ -220,12 +220,7 @@ bool Configuration::read_from(const std::string &bytes) {
     }
 
     // The dialog starts from what was read.
-    pending_screen_w = screen_w;
-    pending_screen_h = screen_h;
-    pending_fullscreen = fullscreen;
-    pending_linear_filtering = linear_filtering;
-    pending_force_opengl = force_opengl;
-    pending_reverb = reverb;
+    copy_to_pending();
 
     al_destroy_config(config);
     log_message("Done.");

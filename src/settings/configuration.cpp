@@ -12,9 +12,13 @@ Configuration::Configuration()
       // Allegro's LEFT, RIGHT, UP, DOWN, ESCAPE, LSHIFT, TAB; abilities W, A, D, S.
       key_left(82), key_right(83), key_up(84), key_down(85), key_menu(59), key_run(215),
       key_switch(64), key_ability{23, 1, 4, 19}, important(false), debugmode(false), version(0) {
+    pending_default_size = false;
+    copy_to_pending();
+}
+
+void Configuration::copy_to_pending() {
     pending_screen_w = screen_w;
     pending_screen_h = screen_h;
-    pending_default_size = false;
     pending_fullscreen = fullscreen;
     pending_force_opengl = force_opengl;
     pending_linear_filtering = linear_filtering;

@@ -74,6 +74,8 @@ class Configuration {
     // changed it meanwhile.
     SettingsFileSnapshot as_read;
 
+    // Sets each of the dialog's values to the one in force.
+    void copy_to_pending();
     // Fills the record from the bytes of a settings file.
     bool read_from(const std::string &bytes);
     // Writes the committed record to path, which held now.
