@@ -16,6 +16,10 @@ FUZZ_SMOKE_SECONDS ?= 20
 
 all: build
 
+# CMake's makefiles call make again and again; the sub-makes inherit this and
+# stop announcing every directory they enter and leave.
+MAKEFLAGS += --no-print-directory
+
 # Each target installs the least it needs (scripts/install-deps names the
 # sets); `make deps` installs everything.
 DEPS_SETS = run build lint package bench windows all
