@@ -16,15 +16,24 @@ FUZZ_SMOKE_SECONDS ?= 20
 
 all: build
 
-deps:
-	@scripts/install-deps
+# CMake's makefiles call make again and again; the sub-makes inherit this and
+# stop announcing every directory they enter and leave.
+MAKEFLAGS += --no-print-directory
+
+# Each target installs the least it needs (scripts/install-deps names the
+# sets); `make deps` installs everything.
+DEPS_SETS = run build lint package bench windows all
+.PHONY: $(addprefix deps-,$(DEPS_SETS))
+deps: deps-all
+$(addprefix deps-,$(DEPS_SETS)):
+	@scripts/install-deps $(@:deps-%=%)
 
 # WINDOWS_SOURCES names the folder with the source archives of FLTK and
 # Allegro (doc/windows.md). With it, `make test` also builds the launcher
 # for Windows and drives it under Wine; without it those tests are left out.
 WINDOWS_TESTS = $(if $(WINDOWS_SOURCES),$(abspath $(WINDOWS_BUILD)))
 
-configure: deps
+configure: deps-build $(if $(WINDOWS_SOURCES),deps-windows)
 	@cmake -S . -B $(BUILD) -DBUILD_TESTING=ON -DLAUNCHER_WINDOWS_BUILD=$(WINDOWS_TESTS) \
 	  -DLAUNCHER_WINDOWS_SOURCES=$(if $(WINDOWS_SOURCES),$(abspath $(WINDOWS_SOURCES))) >/dev/null
 
@@ -33,15 +42,14 @@ build: configure
 
 # Only what the launcher needs, installed and built: a fresh build directory
 # is set up without the tests, one that has them keeps them.
-run:
-	@scripts/install-deps run
+run: deps-run
 	@cmake -S . -B $(BUILD) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target gladmere-launcher
 	@scripts/run-launcher $(BUILD)
 
 # The ordinary build's tests, then the unit and in-process tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzz run.
-test: build $(if $(WINDOWS_SOURCES),windows)
+test: deps-all build $(if $(WINDOWS_SOURCES),windows)
 	@[ -n "$(WINDOWS_SOURCES)" ] || echo "test: the Windows launcher's tests under Wine are skipped:" \
 	  "WINDOWS_SOURCES, the folder with the FLTK and Allegro source archives, is not set"
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -52,31 +60,31 @@ test: build $(if $(WINDOWS_SOURCES),windows)
 # package and the benchmark gain nothing from the sanitizers: none of them is
 # built or run here (the end-to-end programs build on request, see
 # doc/maintainers.md, "Tests").
-test-sanitized: deps
+test-sanitized: deps-all
 	@cmake -S . -B $(ASAN_BUILD) -DLAUNCHER_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE e2e
 
-fuzz: deps
+fuzz: deps-all
 	@FUZZ_BUILD=$(FUZZ_BUILD) scripts/fuzz $(FUZZ_SECONDS)
 
 # The launcher against a bare dialog on a virtual display; prints figures.
 # BENCH_ARGS passes options on, e.g. BENCH_ARGS="--pairs 41".
-bench: build
+bench: deps-bench build
 	@$(BUILD)/bench/launcher-bench --launcher $(BUILD)/gladmere-launcher \
 	  --bare $(BUILD)/bench/bare-dialog --allegro $(BUILD)/bench/allegro-dialog \
 	  --game $(BUILD)/bench/bench-game $(BENCH_ARGS)
 
 # The same for the Windows build under Wine: start to dialog of the .exe
 # against the bare dialog's, both built for Windows. Needs WINDOWS_SOURCES.
-bench-windows: build windows
+bench-windows: deps-all build windows
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target bench_programs
 	@scripts/bench-windows $(BUILD) $(WINDOWS_BUILD) $(BENCH_ARGS)
 
 # The launcher for Windows: one executable, cross-built with mingw-w64
 # against FLTK and Allegro built from $(WINDOWS_SOURCES) (once: they are kept
 # in a cache outside the clone).
-windows: deps
+windows: deps-windows
 	@prefix=$$(scripts/windows-libraries) && \
 	  cmake -S . -B $(WINDOWS_BUILD) --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 	    -DCMAKE_FIND_ROOT_PATH="$$prefix" -DCMAKE_PREFIX_PATH="$$prefix" -DLAUNCHER_STATIC=ON >/dev/null
@@ -88,7 +96,7 @@ windows-package: windows
 
 # The Debian package. It needs the launcher alone: a fresh build directory
 # is set up without the tests, one that has them keeps them.
-package: deps
+package: deps-package
 	@cmake -S . -B $(BUILD) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && umask 022 && cpack -G DEB -B package
@@ -96,13 +104,13 @@ package: deps
 
 # The packages built twice, from two fresh clones of this commit in other
 # folders, and compared byte for byte; the Windows ones with WINDOWS_SOURCES.
-reproducible: deps
+reproducible: deps-all
 	@scripts/check-reproducible
 
 # The project's own code only: the Windows files are checked by their
 # cross build, the GoogleTest programs by the compiler.
 LINT_SOURCES = $(shell git ls-files 'src/*.cpp' | grep -v win32)
-lint: configure
+lint: deps-lint configure
 	@clang-tidy -p $(BUILD) --quiet $(LINT_SOURCES) 2>&1 | sed '/warnings generated/d'
 	@cppcheck --quiet --enable=warning,performance,portability --std=c++17 \
 		--inline-suppr --error-exitcode=1 -I src $(LINT_SOURCES) tests/e2e/xprobe.cpp

@@ -32,22 +32,28 @@ check "read-only: no temporary left" test "$(ls -A "$SETTINGS")" = config.ini
 # Too few descriptors for Allegro to start: one for the toolkit's connection
 # to the display and one more. The dialog shows the defaults, and with no
 # settings folder known nothing is written anywhere.
-rm -rf "$HOME" "$STARTED"
-mkdir -p "$HOME"
-(
-    cd "$WORK" || exit 1
-    lowest_free=0
-    while [ -e "/proc/$BASHPID/fd/$lowest_free" ]; do
-        lowest_free=$((lowest_free + 1))
-    done
-    exec prlimit --nofile=$((lowest_free + 2)):1024 "$LAUNCHER" 2>"$T/stderr"
-) &
-launcher_pid=$!
-check "no Allegro: the dialog appears" wait_dialog
-check "no Allegro: it did not start" test ! -e "$XDG_CONFIG_HOME"
-check "no Allegro: the defaults show" fullscreen_set
-change_save_and_answer "no Allegro" "the launcher could not find your settings folder, because the game library did not start"
-check "no Allegro: nothing was written" test -z "$(find "$HOME" -path "$HOME/.fltk" -prune -o -type f -print)"
+# AddressSanitizer opens descriptors of its own at start and cannot start
+# the launcher with so few: the case needs the ordinary build.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    echo "skipped: no Allegro: the sanitizer needs more descriptors than the case leaves"
+else
+    rm -rf "$HOME" "$STARTED"
+    mkdir -p "$HOME"
+    (
+        cd "$WORK" || exit 1
+        lowest_free=0
+        while [ -e "/proc/$BASHPID/fd/$lowest_free" ]; do
+            lowest_free=$((lowest_free + 1))
+        done
+        exec prlimit --nofile=$((lowest_free + 2)):1024 "$LAUNCHER" 2>"$T/stderr"
+    ) &
+    launcher_pid=$!
+    check "no Allegro: the dialog appears" wait_dialog
+    check "no Allegro: it did not start" test ! -e "$XDG_CONFIG_HOME"
+    check "no Allegro: the defaults show" fullscreen_set
+    change_save_and_answer "no Allegro" "the launcher could not find your settings folder, because the game library did not start"
+    check "no Allegro: nothing was written" test -z "$(find "$HOME" -path "$HOME/.fltk" -prune -o -type f -print)"
+fi
 
 # A player (an account of their own, not root) whose config.ini links into a
 # folder every user may write to, where another user has swapped the
