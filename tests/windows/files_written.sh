@@ -101,25 +101,29 @@ check "the save wrote config.ini" test -s "$SETTINGS/config.ini"
 # FLTK's options are still read where a player has set them, and their file
 # is left as it is: with the focus mark switched off there, Tab moves the
 # focus to "Fullscreen" without any mark, where it is otherwise outlined.
-focus_marked() {
+tab_to_fullscreen() {
     start_launcher
     wait_dialog
     press_key Tab
-    sleep 0.5
+}
+outline_shown() { at_least "$(count_colour 15 50 105 20 255 255 0)" 50; }
+close_dialog() { # screenshot name
     screenshot "focus-$1"
-    at_least "$(count_colour 15 50 105 20 255 255 0)" 50
-    local marked=$?
     press_key Escape
     wait_launcher
-    return $marked
 }
-check "the focus is marked by default" focus_marked default
+tab_to_fullscreen
+check "the focus is marked by default" eventually outline_shown
+close_dialog default
 options="$APPDATA_DIR/fltk.org/fltk.prefs"
 mkdir -p "$(dirname "$options")"
 printf '; FLTK preferences file format 1.0\n; vendor: fltk.org\n; application: fltk\n\n[options]\nVisibleFocus=0\n' \
     >"$options"
 cp -p "$options" "$T/options"
-check "with VisibleFocus=0 in the player's fltk.prefs it is not" not focus_marked off
+tab_to_fullscreen
+check "with VisibleFocus=0 in the player's fltk.prefs it is not" \
+    nothing_within "$QUIET_SECONDS" outline_shown
+close_dialog off
 check "the player's fltk.prefs is left as it was" cmp "$T/options" "$options"
 check "and not touched" test "$(stat -c %Y "$options")" = "$(stat -c %Y "$T/options")"
 finish

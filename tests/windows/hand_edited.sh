@@ -47,10 +47,9 @@ check "second save: byte-identical to the first" cmp "$T/first.ini" "$SETTINGS/c
 # been the smallest.
 start_launcher
 check "third: the dialog appears" wait_dialog
-click_at 120 123
+check "third: a click opens the list" opens_window click_at 120 123
 screenshot_screen mode-choice-open
-xdotool key Down Return
-sleep 0.3
+check "third: Down and Return close it" closes_window xdotool key Down Return
 screenshot mode-picked
 click_save_and_play
 wait_launcher

@@ -8,11 +8,9 @@ let_games_go
 
 start_launcher
 check "the dialog appears" wait_dialog
-click_at 120 123
-sleep 0.5
+check "a click opens the list" opens_window click_at 120 123
 screenshot_screen choice-open
-xdotool key Down Return
-sleep 0.3
+check "Down and Return close it" closes_window xdotool key Down Return
 screenshot choice-closed
 click_save_and_play
 wait_launcher
