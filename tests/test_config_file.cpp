@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <climits>
+#include <cmath>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -146,7 +147,9 @@ TEST_F(ConfigFile, IntegersReadAsAtoiSaturatingAt32Bits) {
     }
 }
 
-TEST_F(ConfigFile, FloatsReadAsAtofAndWrittenWithSixDigits) {
+// Volumes are read as the game reads them on Windows (the old C runtime's
+// atof: decimal, with an exponent after e or d), on every system alike.
+TEST_F(ConfigFile, FloatsReadAsDecimalNumbersAndWrittenWithSixDigits) {
     const struct {
         const char *value;
         float expected;
@@ -158,14 +161,40 @@ TEST_F(ConfigFile, FloatsReadAsAtofAndWrittenWithSixDigits) {
         {"0.333333333333", 0.333333333333f, "0.333333"},
         {"1e-7", 1e-7f, "1e-07"},
         {"123456789", 123456789.0f, "1.23457e+08"},
+        {".5", 0.5f, "0.5"},
+        {"5.", 5.0f, "5"},
+        {"+2.5E+1", 25.0f, "25"},
+        {"1d2", 100.0f, "100"},
+        {"-1.5D-1", -0.15f, "-0.15"},
+        {"2e", 2.0f, "2"},
+        {"2e+", 2.0f, "2"},
+        {"\v\f0.25", 0.25f, "0.25"},
+        {"-0.0", -0.0f, "-0"},
         {"loud", 0.0f, "0"},
         {"-0.5x", -0.5f, "-0.5"},
+        {"1,5", 1.0f, "1"},
+        // What only newer C runtimes take for numbers.
+        {"nan", 0.0f, "0"},
+        {"-nan", 0.0f, "0"},
+        {"inf", 0.0f, "0"},
+        {"-infinity", 0.0f, "0"},
+        {"0x1p-3", 0.0f, "0"},
+        {"0X10", 0.0f, "0"},
+        // Beyond float's range, and beyond double's: the nearest limit, or 0.
         {"1e300", FLT_MAX, "3.40282e+38"},
+        {"-1e300", -FLT_MAX, "-3.40282e+38"},
+        {"1e999", FLT_MAX, "3.40282e+38"},
+        {"-1d99999999999999999999", -FLT_MAX, "-3.40282e+38"},
+        {"0.00001e400", FLT_MAX, "3.40282e+38"},
+        {"1e-999", 0.0f, "0"},
+        {"-1e-999", -0.0f, "-0"},
+        {"100000e-400", 0.0f, "0"},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.value);
         Configuration c = read_text(std::string("[audio]\nmusic_volume=") + row.value + "\n");
         EXPECT_EQ(c.music_volume, row.expected);
+        EXPECT_EQ(std::signbit(c.music_volume), std::signbit(row.expected));
         ASSERT_TRUE(saved(c));
         EXPECT_NE(file_bytes().find(std::string("\nmusic_volume=") + row.written + "\n"),
                   std::string::npos);

@@ -10,13 +10,16 @@
 
 #include <allegro5/allegro.h>
 
+#include <algorithm>
 #include <cfloat>
-#include <cmath>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <locale>
 #include <sstream>
+#include <string>
+#include <system_error>
 #include <type_traits>
 #include <variant>
 
@@ -121,16 +124,86 @@ static int to_int(const char *text) {
     return static_cast<int>(value);
 }
 
-// As atof reads it, narrowed to float; a finite number beyond float's range
-// takes the nearest limit, since narrowing it would be undefined.
-static float to_float(const char *text) {
-    double value = std::atof(text);
-    if (std::isfinite(value)) {
-        if (value > FLT_MAX)
-            return FLT_MAX;
-        if (value < -FLT_MAX)
-            return -FLT_MAX;
+// A number as the game reads it on Windows, where it runs: the old C
+// runtime's atof. Blanks first, then an optional sign, digits with at most
+// one decimal point, and an exponent after e, E, d or D; the first character
+// that does not fit ends it, and text without a digit reads as 0. Newer
+// runtimes (Linux's, and Windows' own since 2015) also read "nan", "inf" and
+// hexadecimal numbers ("0x1p-3"), which that one reads as 0: here they read
+// as 0 on every system, so that a file gives the same settings wherever the
+// launcher runs, and the game reads back what the launcher read. A number
+// beyond a double's range reads as the largest double of its sign, or as a
+// zero of its sign when too small: the old runtime's infinity would be
+// written back as "inf", which it then reads as 0.
+static double decimal_number(const char *text) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const char *p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        ++p;
+
+    // The number without its sign and with "e" before the exponent, as
+    // from_chars reads it whatever the locale; from_chars alone would also
+    // take "nan" and "inf".
+    std::string number;
+    std::size_t digits = 0;
+    // Where the first significant digit stands, as a power of ten.
+    long long magnitude = 0;
+    bool significant = false;
+    for (; digit(*p); ++p, ++digits) {
+        number += *p;
+        significant = significant || *p != '0';
+        magnitude += significant ? 1 : 0;
     }
+    if (*p == '.') {
+        number += *p++;
+        for (; digit(*p); ++p, ++digits) {
+            number += *p;
+            if (!significant && *p != '0')
+                significant = true;
+            else if (!significant)
+                --magnitude;
+        }
+    }
+    // Without a digit ("-inf") nothing was converted, which gives 0; zeros
+    // keep their sign.
+    if (!significant)
+        return digits > 0 && negative ? -0.0 : 0.0;
+    if (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D') {
+        const char *exponent = p + 1;
+        const bool exponent_negative = *exponent == '-';
+        if (*exponent == '+' || *exponent == '-')
+            ++exponent;
+        if (digit(*exponent)) {
+            // Capped where no file's worth of digits could bring the
+            // number back into range.
+            long long value = 0;
+            number += exponent_negative ? "e-" : "e";
+            for (; digit(*exponent); ++exponent) {
+                number += *exponent;
+                value = std::min(value * 10 + (*exponent - '0'), 100000000LL);
+            }
+            magnitude += exponent_negative ? -value : value;
+        }
+    }
+
+    double value = 0;
+    if (std::from_chars(number.data(), number.data() + number.size(), value).ec ==
+        std::errc::result_out_of_range)
+        value = magnitude > 0 ? DBL_MAX : 0.0;
+    return negative ? -value : value;
+}
+
+// A decimal number narrowed to float; beyond float's range it takes the
+// nearest limit, since narrowing it would be undefined.
+static float to_float(const char *text) {
+    const double value = decimal_number(text);
+    if (value > FLT_MAX)
+        return FLT_MAX;
+    if (value < -FLT_MAX)
+        return -FLT_MAX;
     return static_cast<float>(value);
 }
 
