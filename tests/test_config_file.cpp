@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -399,6 +400,96 @@ TEST_F(ConfigFile, FileChangedWhileTheDialogWasOpenIsSavedAsItIsNowWithTheDialog
         // The size in force stays the one the dialog was preset from.
         EXPECT_EQ(c.screen_w, row.at_start ? 1366 : 1280);
     }
+}
+
+// While memory_runs_out is set, Allegro gets no memory for a file handle:
+// the launcher's reading then has no file to parse, as with the memory gone.
+// (Allegro's parser itself does not survive every allocation failing.)
+bool memory_runs_out = false;
+bool refused(const char *func) {
+    return memory_runs_out && std::strcmp(func, "al_create_file_handle") == 0;
+}
+void *scarce_malloc(size_t n, int, const char *, const char *func) {
+    return refused(func) ? nullptr : std::malloc(n);
+}
+void scarce_free(void *p, int, const char *, const char *) { std::free(p); }
+void *scarce_realloc(void *p, size_t n, int, const char *, const char *func) {
+    return refused(func) ? nullptr : std::realloc(p, n);
+}
+void *scarce_calloc(size_t count, size_t n, int, const char *, const char *func) {
+    return refused(func) ? nullptr : std::calloc(count, n);
+}
+ALLEGRO_MEMORY_INTERFACE scarce_memory = {scarce_malloc, scarce_free, scarce_realloc,
+                                          scarce_calloc};
+
+// A config.ini the launcher could not read when it started holds settings
+// the dialog never showed, which a save would replace by the defaults. It
+// is left as it is for the rest of the run, even when it can be read by the
+// time of the save, and the player is told; one removed meanwhile has
+// nothing left to lose and is saved afresh.
+TEST_F(ConfigFile, FileUnreadAtStartIsNeverReplacedInThatRun) {
+    const std::string players =
+        "[gfx]\nfullscreen=false\nscreen_w=1920\nscreen_h=1080\n"
+        "force_opengl=true\nlinear_filtering=false\n[audio]\nreverb=false\n";
+    const uid_t someone_else = 54321; // root reads whatever the permissions say
+    const std::string unread = "the settings file is there, but it could not be read when the "
+                               "launcher started (";
+    const struct {
+        const char *name;
+        std::function<void(Configuration &)> read; // must fail
+        std::function<void()> before_save;
+        std::string why; // empty: saved, as the defaults with the dialog's values
+    } cases[] = {
+        {"no permission to read it at start-up, given back before the save",
+         [&](Configuration &c) {
+             chmod(file().c_str(), 0000);
+             EXPECT_FALSE(c.read());
+             chmod(file().c_str(), 0600);
+         },
+         [] {}, unread + "you are not allowed to read it), so it was left as it is"},
+        {"read, but memory ran out before it gave any settings",
+         [&](Configuration &c) {
+             al_set_memory_interface(&scarce_memory);
+             memory_runs_out = true;
+             EXPECT_FALSE(c.read());
+             memory_runs_out = false;
+         },
+         [] {}, unread + "the launcher ran out of memory), so it was left as it is"},
+        {"no permission to read it at start-up, removed before the save",
+         [&](Configuration &c) {
+             chmod(file().c_str(), 0000);
+             EXPECT_FALSE(c.read());
+         },
+         [&] { fs::remove(file()); }, ""},
+    };
+    for (const std::string &d : {home, home + "/Tallowick"})
+        chmod(d.c_str(), 0755);
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        put_file(players);
+        EXPECT_EQ(run_in_child([&] {
+                      if (geteuid() == 0) {
+                          ASSERT_EQ(chown(dir().c_str(), someone_else, someone_else), 0);
+                          ASSERT_EQ(chown(file().c_str(), someone_else, someone_else), 0);
+                          ASSERT_EQ(seteuid(someone_else), 0);
+                      }
+                      Configuration c;
+                      row.read(c);
+                      EXPECT_TRUE(c.fullscreen); // the defaults, shown in the dialog
+                      row.before_save();
+                      // The player changes one thing and saves, twice.
+                      c.pending_reverb = false;
+                      for (int save = 0; save < 2; ++save) {
+                          std::string why;
+                          EXPECT_EQ(c.write(why), row.why.empty()) << why;
+                          EXPECT_EQ(why, row.why);
+                      }
+                  }),
+                  0);
+        EXPECT_EQ(file_bytes(), row.why.empty() ? defaults_with({{"reverb", "false"}}) : players);
+        EXPECT_EQ(dir_entries(), std::vector<std::string>{"config.ini"});
+    }
+    chmod(home.c_str(), 0700);
 }
 
 TEST_F(ConfigFile, NoSettingsDirectoryFromAllegro) {

@@ -264,7 +264,13 @@ class Reader {
 bool Configuration::read() {
     log_message("Reading configuration file.");
     as_read = take_settings_snapshot(config_file_path());
-    if (as_read.state != SettingsFileSnapshot::read || !read_from(as_read.bytes)) {
+    if (as_read.state == SettingsFileSnapshot::read && !read_from(as_read.bytes)) {
+        // Its settings never reached the dialog, as with a file that could
+        // not be read at all.
+        as_read.state = SettingsFileSnapshot::unreadable;
+        as_read.why = out_of_memory;
+    }
+    if (as_read.state != SettingsFileSnapshot::read) {
         log_message("Could not read configuration file.\n");
         return false;
     }
@@ -370,7 +376,14 @@ bool Configuration::write(std::string &why) {
     // goes back to its default. The size in force stays the one the dialog
     // was preset from.
     const SettingsFileSnapshot now = take_settings_snapshot(path);
-    if (now.state != SettingsFileSnapshot::unreadable &&
+    // A file that could not be read at start-up holds settings the dialog
+    // never showed, so the dialog's values (the defaults, unless the player
+    // changed them) would replace the player's own without a word. It is
+    // left alone for the rest of the run, even once it can be read; one
+    // removed meanwhile is no longer there to lose.
+    const bool unread_at_start = as_read.state == SettingsFileSnapshot::unreadable &&
+                                 now.state == SettingsFileSnapshot::read;
+    if (!unread_at_start && now.state != SettingsFileSnapshot::unreadable &&
         (now.state != as_read.state || now.bytes != as_read.bytes)) {
         Configuration current;
         if (now.state == SettingsFileSnapshot::read && !current.read_from(now.bytes)) {
@@ -403,6 +416,11 @@ bool Configuration::write(std::string &why) {
     version = 2;
     reverb = pending_reverb;
 
+    if (unread_at_start) {
+        why = "the settings file is there, but it could not be read when the launcher started (" +
+              as_read.why + "), so it was left as it is";
+        return false;
+    }
     const bool saved = store(path, now, why);
     // A later save in this run then tells its own file from someone else's
     // changes.
