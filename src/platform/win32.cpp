@@ -317,6 +317,29 @@ static std::string with_crlf_line_ends(const std::string &text) {
     return out;
 }
 
+// How long reading or replacing a file keeps trying while another program
+// has it open: a virus scanner, a sync tool or a backup mostly lets go
+// within a moment, and build tools and editors wait as long for them.
+static const ULONGLONG patience_ms = 2000;
+
+static bool in_use(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// Whether another program has the file at path open. Windows refuses to
+// replace a file that is open without leave to delete it as a denied
+// access, the same error as a real lack of permission; only an attempt to
+// open the file for oneself alone tells the two apart.
+static bool open_elsewhere(const std::wstring &path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return false;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 // Links to files need an administrator's rights on Windows and are unheard
 // of for settings, and the player's profile folder already keeps other
 // accounts out: the path is taken as it stands.
@@ -388,10 +411,21 @@ bool platform_replace_file(const char *path, const std::string &contents, Replac
 
     // rename() refuses to overwrite an existing file here; this swaps the
     // name over in one step and returns only once the change is on disk.
-    if (!MoveFileExW(temporary.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return fail(ReplaceFailure::replacing, GetLastError());
-    return true;
+    // A program that has either file open (a virus scanner looking at the
+    // new one, a sync tool or a backup reading the old one) is waited out
+    // for a moment before the player is told.
+    const ULONGLONG give_up = GetTickCount64() + patience_ms;
+    for (;;) {
+        if (MoveFileExW(temporary.c_str(), target.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD error = GetLastError();
+        const bool held = in_use(error) || (error == ERROR_ACCESS_DENIED &&
+                                            (open_elsewhere(target) || open_elsewhere(temporary)));
+        if (!held || GetTickCount64() >= give_up)
+            return fail(ReplaceFailure::replacing, held ? ERROR_SHARING_VIOLATION : error);
+        Sleep(50);
+    }
 }
 
 FileRead platform_read_file(const char *path, std::size_t limit, std::string &contents,
@@ -413,9 +447,15 @@ FileRead platform_read_file(const char *path, std::size_t limit, std::string &co
         why = reason::is_a_folder;
         return FileRead::failed;
     }
-    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A program that lets nobody else read the file is waited out for a
+    // moment, as when replacing it.
+    const ULONGLONG give_up = GetTickCount64() + patience_ms;
+    HANDLE file;
+    while ((file = CreateFileW(
+                wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) == INVALID_HANDLE_VALUE &&
+           in_use(GetLastError()) && GetTickCount64() < give_up)
+        Sleep(50);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)

@@ -225,8 +225,9 @@ TEST_F(Win32Platform, FailedReplaceLeavesTheOldFileAloneAndSaysWhy) {
     const std::wstring target = dir + L"\\config.ini";
     write_file(target, "old\r\n");
 
-    // The old file held open by a program that lets nobody delete it, as an
-    // editor or a scanner might.
+    // The old file held open, for longer than the replace waits, by a
+    // program that lets nobody delete it, as an editor or a backup might:
+    // Windows calls that a denied access, the player is told what it is.
     HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -234,7 +235,7 @@ TEST_F(Win32Platform, FailedReplaceLeavesTheOldFileAloneAndSaysWhy) {
     EXPECT_FALSE(platform_replace_file(utf8(target).c_str(), "new\n", failure));
     CloseHandle(held);
     EXPECT_EQ(failure.step, ReplaceFailure::replacing);
-    EXPECT_FALSE(failure.why.empty());
+    EXPECT_EQ(failure.why, "another program is using it");
     EXPECT_EQ(slurp(target), "old\r\n");
     EXPECT_EQ(entries_of(dir), std::vector<std::wstring>{L"config.ini"});
 
