@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <io.h>
+#include <shlobj.h>
 #include <string>
 
 // A name that cannot be turned into the system's UTF-16.
@@ -178,6 +179,51 @@ std::string platform_launcher_folder() {
     return separator == std::wstring::npos ? std::string() : to_utf8(path.substr(0, separator));
 }
 
+std::string platform_cannot_start_in(const std::string &folder) {
+    std::wstring wide;
+    if (!to_wide(folder.c_str(), wide))
+        return std::string();
+    // Windows keeps a program's working folder in MAX_PATH characters, with
+    // a backslash at its end and the closing NUL; a longer one is refused,
+    // and a program started there by Explorer or a shortcut starts in
+    // another folder.
+    while (wide.size() > 1 && is_separator(wide.back()))
+        wide.pop_back();
+    const std::size_t longest = MAX_PATH - 2;
+    if (wide.size() <= longest)
+        return std::string();
+    return "its path is too long for Windows (" + std::to_string(wide.size()) +
+           " characters, of at most " + std::to_string(longest) + ")";
+}
+
+std::string platform_settings_base_folder(std::string &why) {
+    // As Allegro asks for it, but also when it is not there: Allegro then
+    // gets nothing.
+    wchar_t folder[MAX_PATH];
+    if (SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_DONT_VERIFY, nullptr,
+                         SHGFP_TYPE_CURRENT, folder) != S_OK)
+        return std::string();
+    const DWORD attributes = GetFileAttributesW(folder);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        why = error_text(GetLastError());
+    else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        why = "it is not a folder";
+    return to_utf8(folder);
+}
+
+// Where the system found the program called name that it could not run:
+// beside the launcher, which it looks at first, or else in the working
+// folder. Empty when it is in neither.
+static std::string program_place(const std::string &name) {
+    for (const std::string &folder : {platform_launcher_folder(), platform_working_folder()}) {
+        std::wstring path;
+        if (!folder.empty() && to_wide((folder + "\\" + name).c_str(), path) &&
+            GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+            return folder + "\\" + name;
+    }
+    return std::string();
+}
+
 Lookup platform_look_up(const std::string &folder, const char *name, std::string &why) {
     std::wstring path;
     if (!to_wide((folder.empty() ? std::string(name) : folder + "\\" + name).c_str(), path)) {
@@ -213,6 +259,8 @@ bool platform_start_program(char *command_line, std::string &why, bool *not_foun
     const bool kept = !start_environment.empty();
     if (not_found)
         *not_found = false;
+    // The start may write into the command line.
+    const std::string name = command_line;
     if (!CreateProcessA(nullptr, command_line, nullptr, nullptr, FALSE,
                         kept ? CREATE_UNICODE_ENVIRONMENT : 0,
                         kept ? &start_environment[0] : nullptr, nullptr, &startup, &process)) {
@@ -238,6 +286,13 @@ bool platform_start_program(char *command_line, std::string &why, bool *not_foun
             why = error_text(error);
             break;
         }
+        // Which file it was, when the system found one.
+        const std::string place = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+                                          error == ERROR_DIRECTORY
+                                      ? std::string()
+                                      : program_place(name);
+        if (!place.empty())
+            why += " (" + place + ")";
         return false;
     }
     // Nobody waits for the game; the handles would only keep its process

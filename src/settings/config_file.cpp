@@ -365,6 +365,26 @@ class Writer {
 
 } // namespace
 
+// Allegro names no settings folder when the folder it belongs in cannot be
+// reached: the player is told which folder that is, where the system names
+// one.
+static std::string missing_settings_folder_text() {
+    std::string unreachable;
+    const std::string base = platform_settings_base_folder(unreachable);
+    std::string text = "the launcher could not find your settings folder";
+    if (base.empty())
+        return text;
+    const std::string separator(1, platform_path_separator());
+    // A drive's root ends in a separator already.
+    const bool ends_in_separator = base.back() == separator[0] || base.back() == '/';
+    text += ", " + base + (ends_in_separator ? "" : separator) + al_get_org_name() + separator +
+            al_get_app_name();
+    if (!unreachable.empty())
+        text += ", because the folder it belongs in, " + base + ", cannot be reached (" +
+                unreachable + ")";
+    return text;
+}
+
 bool Configuration::write(std::string &why) {
     log_message("Saving configuration file.");
     const std::string path = config_file_path();
@@ -433,7 +453,7 @@ bool Configuration::store(const std::string &path, const SettingsFileSnapshot &n
                           std::string &why) const {
     if (path.empty()) {
         why = al_is_system_installed()
-                  ? "the launcher could not find your settings folder"
+                  ? missing_settings_folder_text()
                   : "the launcher could not find your settings folder, because the game "
                     "library did not start";
         return false;

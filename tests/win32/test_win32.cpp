@@ -435,6 +435,36 @@ TEST_F(Win32Platform, LauncherOwnDirectoryIsSearchedBeforeTheWorkingDirectory) {
         << record;
 }
 
+// Windows keeps a working folder in MAX_PATH characters with a backslash at
+// its end: 258 characters of path at most.
+TEST(Win32Folders, FolderTooLongToStartInIsSaidSo) {
+    const std::string base = "C:\\Games\\";
+    const auto folder = [&](std::size_t length) {
+        return base + std::string(length - base.size(), 'x');
+    };
+    const struct {
+        std::string folder;
+        std::string why;
+    } cases[] = {
+        {"C:\\Games", ""},
+        {folder(258), ""},
+        {folder(258) + "\\", ""},
+        {folder(259), "its path is too long for Windows (259 characters, of at most 258)"},
+        {folder(300) + "\\", "its path is too long for Windows (300 characters, of at most 258)"},
+        // Counted as Windows counts them, not in UTF-8's bytes.
+        {base + std::string(100, 'x') + "\\" +
+             [] {
+                 std::string letters;
+                 for (int i = 0; i < 147; ++i)
+                     letters += "ü";
+                 return letters;
+             }(),
+         ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platform_cannot_start_in(c.folder), c.why) << c.folder.size();
+}
+
 TEST_F(Win32Platform, GameThatCannotStartIsReportedWithTheReason) {
     write_file(L"NotAProgram.exe", "just text\r\n");
     ASSERT_TRUE(CreateDirectoryW(L"Folder.exe", nullptr));
@@ -457,7 +487,9 @@ TEST_F(Win32Platform, GameThatCannotStartIsReportedWithTheReason) {
         std::string why;
         bool not_found = c.not_found == 0;
         EXPECT_FALSE(platform_start_program(command_line, why, &not_found)) << c.name;
-        EXPECT_EQ(why, c.why ? c.why : why) << c.name;
+        // Something found is named with its place.
+        const std::string place = c.not_found == 0 ? " (" + utf8(dir) + "\\" + c.name + ")" : "";
+        EXPECT_EQ(why, c.why ? c.why + place : why) << c.name;
         if (c.not_found >= 0) {
             EXPECT_EQ(not_found, c.not_found == 1) << c.name;
         }
