@@ -173,8 +173,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     al_set_org_name("Tallowick");
     al_set_app_name("Gladmere");
     settings_dir = home + "/Tallowick/Gladmere";
-    if (!platform_make_directory(settings_dir.c_str()))
-        fail("cannot create " + settings_dir);
+    ReplaceFailure failure;
+    if (!platform_make_directory(settings_dir.c_str(), failure))
+        fail("cannot create " + settings_dir + ": " + failure.why);
     if (config_file_path() != settings_dir + "/config.ini")
         fail("Allegro puts config.ini at " + config_file_path());
     // Registered after Allegro's own shutdown, so it runs before it.

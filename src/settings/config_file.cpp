@@ -349,8 +349,10 @@ bool Configuration::store(const std::string &path, const SettingsFileSnapshot &n
     }
     // Its settings are unknown to us, so writing ours would lose them.
     if (now.state == SettingsFileSnapshot::unreadable) {
-        why = "the settings file is there but could not be read (" + now.why +
-              "), so it was left as it is";
+        why = now.blocked_folder.empty()
+                  ? "the settings file is there but could not be read (" + now.why +
+                        "), so it was left as it is"
+                  : "the folder " + now.blocked_folder + " could not be read (" + now.why + ")";
         return false;
     }
 
