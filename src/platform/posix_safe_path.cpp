@@ -51,7 +51,7 @@ uid_t overflow_uid() {
 
 std::string user_name(uid_t uid) {
     if (uid == overflow_uid())
-        return "an account unknown here (shown as nobody)";
+        return "an account unknown here, shown as nobody";
     const struct passwd *user = getpwuid(uid);
     return user ? std::string(user->pw_name) : "user " + std::to_string(uid);
 }
