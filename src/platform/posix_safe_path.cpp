@@ -49,8 +49,25 @@ uid_t overflow_uid() {
     return id;
 }
 
+// True when uid is the overflow id standing for an owner this namespace
+// cannot map. Outside a user namespace, or in one that maps it, the same
+// number is a real account (nobody).
+bool unmapped(uid_t uid) {
+    if (uid != overflow_uid())
+        return false;
+    std::ifstream map("/proc/self/uid_map");
+    // Without /proc there is no telling: the owner counts as an account.
+    if (!map)
+        return false;
+    unsigned long inside = 0, outside = 0, count = 0;
+    while (map >> inside >> outside >> count)
+        if (uid >= inside && uid - inside < count)
+            return false;
+    return true;
+}
+
 std::string user_name(uid_t uid) {
-    if (uid == overflow_uid())
+    if (unmapped(uid))
         return "an account unknown here, shown as nobody";
     const struct passwd *user = getpwuid(uid);
     return user ? std::string(user->pw_name) : "user " + std::to_string(uid);
@@ -167,7 +184,7 @@ std::string others_could_change(int fd, const struct stat &st, Openness in, Open
     // The owner may change the entry at will. An owner the namespace cannot
     // map is no sign of another user where only the system could have put
     // the entry; where others may add entries, it could be anyone's.
-    const bool system_owned = st.st_uid == overflow_uid() && in == Openness::closed;
+    const bool system_owned = unmapped(st.st_uid) && in == Openness::closed;
     if (!trusted_user(st.st_uid) && !system_owned)
         return "it belongs to " + user_name(st.st_uid);
     if (!S_ISDIR(st.st_mode))
