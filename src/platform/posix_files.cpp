@@ -277,7 +277,7 @@ std::string platform_blocked_folder(const char *path, std::string &why) {
     // to name.
     for (std::string::size_type end = full.find('/', 1);; end = full.find('/', end + 1)) {
         end = std::min(end, last);
-        const std::string folder = end == 0 ? "/" : full.substr(0, end);
+        std::string folder = end == 0 ? "/" : full.substr(0, end);
         struct stat st;
         if (stat(folder.c_str(), &st) != 0) {
             if (errno != ELOOP)

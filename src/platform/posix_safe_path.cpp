@@ -189,7 +189,7 @@ std::string others_could_change(int fd, const struct stat &st, Openness in, Open
         return "it belongs to " + user_name(st.st_uid);
     if (!S_ISDIR(st.st_mode))
         return std::string();
-    const std::string why = writers(fd, st);
+    std::string why = writers(fd, st);
     if (why.empty())
         return why;
     // The sticky bit keeps each entry to its owner, as in /tmp.
