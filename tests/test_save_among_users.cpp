@@ -138,6 +138,38 @@ int run_in_child(const std::function<void()> &body, unsigned seconds = 20) {
     }
 }
 
+// Start-up and a save as the launcher does them, in a process of its own
+// that become_someone first makes the player (or whoever), with the
+// settings under config_home: the settings folder made where missing, the
+// file read, one value changed, the file written. Returns why the save
+// failed, or "saved".
+std::string start_and_save(const std::function<void()> &become_someone,
+                           const std::string &config_home) {
+    int pipe_ends[2];
+    EXPECT_EQ(pipe(pipe_ends), 0);
+    const int status = run_in_child([&] {
+        close(pipe_ends[0]);
+        become_someone();
+        setenv("XDG_CONFIG_HOME", config_home.c_str(), 1);
+        prepare_settings_directory();
+        Configuration c;
+        c.read();
+        c.pending_reverb = false;
+        std::string why;
+        const std::string result = c.write(why) ? "saved" : why;
+        EXPECT_EQ(write(pipe_ends[1], result.data(), result.size()),
+                  static_cast<ssize_t>(result.size()));
+    });
+    close(pipe_ends[1]);
+    std::string result;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<std::size_t>(n));
+    close(pipe_ends[0]);
+    EXPECT_EQ(status, 0) << result;
+    return result;
+}
+
 class SaveAmongUsers : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -179,30 +211,8 @@ class SaveAmongUsers : public ::testing::Test {
     // player's own. Returns why the save failed, or "saved".
     std::string save_as_player(const std::string &config_home = std::string(), uid_t uid = player,
                                gid_t gid = player) {
-        int pipe_ends[2];
-        EXPECT_EQ(pipe(pipe_ends), 0);
-        const std::string xdg = config_home.empty() ? home() + "/.config" : config_home;
-        const int status = run_in_child([&] {
-            close(pipe_ends[0]);
-            become(uid, gid);
-            setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
-            prepare_settings_directory();
-            Configuration c;
-            c.read();
-            c.pending_reverb = false;
-            std::string why;
-            const std::string result = c.write(why) ? "saved" : why;
-            EXPECT_EQ(write(pipe_ends[1], result.data(), result.size()),
-                      static_cast<ssize_t>(result.size()));
-        });
-        close(pipe_ends[1]);
-        std::string result;
-        char buffer[4096];
-        for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
-            result.append(buffer, static_cast<std::size_t>(n));
-        close(pipe_ends[0]);
-        EXPECT_EQ(status, 0);
-        return result;
+        return start_and_save([&] { become(uid, gid); },
+                              config_home.empty() ? home() + "/.config" : config_home);
     }
 
     std::string base;
@@ -595,40 +605,19 @@ bool sandboxes_allowed() {
 
 enum class As { player, player_in_sandbox, root };
 
-// Start-up and a save as the launcher does them, by uid in a process of its
-// own: the settings folder made where missing, the file read, one value
-// changed, the file written. Returns why the save failed, or "saved".
+// Start-up and a save as the launcher does them, as as says, in the
+// player's home. Returns why the save failed, or "saved".
 std::string start_and_save(As as, mode_t umask_value = 022) {
-    int pipe_ends[2];
-    EXPECT_EQ(pipe(pipe_ends), 0);
-    const int status = run_body_in_child(
+    return ::start_and_save(
         [&] {
-            close(pipe_ends[0]);
             if (as != As::root)
                 become(player, player);
             if (as == As::player_in_sandbox && !enter_sandbox())
                 _exit(77);
             umask(umask_value);
             setenv("HOME", home.c_str(), 1);
-            setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-            prepare_settings_directory();
-            Configuration c;
-            c.read();
-            c.pending_reverb = false;
-            std::string why;
-            const std::string result = c.write(why) ? "saved" : why;
-            EXPECT_EQ(write(pipe_ends[1], result.data(), result.size()),
-                      static_cast<ssize_t>(result.size()));
         },
-        20);
-    close(pipe_ends[1]);
-    std::string result;
-    char buffer[4096];
-    for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
-        result.append(buffer, static_cast<std::size_t>(n));
-    close(pipe_ends[0]);
-    EXPECT_EQ(status, 0) << result;
-    return result;
+        home + "/.config");
 }
 
 } // namespace rule
