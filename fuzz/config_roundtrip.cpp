@@ -183,8 +183,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
         fail("Allegro puts config.ini at " + file.u8string());
     if (home.empty() && fs::exists(file))
         fail(file.u8string() + " is there already; it is not this run's to replace");
-    if (!platform_make_directory(settings_dir.c_str()))
-        fail("cannot create " + settings_dir);
+    ReplaceFailure failure;
+    if (!platform_make_directory(settings_dir.c_str(), failure))
+        fail("cannot create " + settings_dir + ": " + failure.why);
     // Registered after Allegro's own shutdown, so it runs before it. Only
     // what the run made goes: the folders are removed only when empty.
     std::atexit([] {

@@ -91,7 +91,8 @@ TEST_F(Platform, ExistenceTestLooksInTheWorkingDirectory) {
 
 TEST_F(Platform, DirectoryCreationMakesMissingParentsPrivately) {
     std::string nested = dir + "/home/.config/Tallowick/Gladmere/";
-    EXPECT_TRUE(platform_make_directory(nested.c_str()));
+    ReplaceFailure failure;
+    EXPECT_TRUE(platform_make_directory(nested.c_str(), failure)) << failure.why;
     for (const char *level :
          {"/home", "/home/.config/Tallowick", "/home/.config/Tallowick/Gladmere"}) {
         struct stat st;
@@ -100,10 +101,13 @@ TEST_F(Platform, DirectoryCreationMakesMissingParentsPrivately) {
         EXPECT_EQ(st.st_mode & 0777, 0700u) << level;
     }
     // Already there: nothing to do, still a success.
-    EXPECT_TRUE(platform_make_directory(nested.c_str()));
+    EXPECT_TRUE(platform_make_directory(nested.c_str(), failure)) << failure.why;
     // Blocked by a plain file on the way: reported, nothing created beneath.
     write_file("plain", "");
-    EXPECT_FALSE(platform_make_directory((dir + "/plain/sub/").c_str()));
+    EXPECT_FALSE(platform_make_directory((dir + "/plain/sub/").c_str(), failure));
+    EXPECT_EQ(failure.step, ReplaceFailure::making);
+    EXPECT_EQ(failure.what, dir + "/plain");
+    EXPECT_EQ(failure.why, "a file stands where a folder should be");
 }
 
 // A stand-in game that records how it was started, once told to go on.
@@ -173,6 +177,9 @@ TEST_F(Platform, GameThatCannotStartIsReportedWithTheReason) {
     write_file("NoInterpreterLine.exe", "echo started\n", 0755);
     write_file("Windows.exe", std::string("MZ\x90\0\3\0\0\0", 8) + std::string(120, '\0'), 0755);
     write_file("MissingInterpreter.exe", "#!/nonexistent/interpreter\n", 0755);
+    // Saved by a Windows editor: the CR is part of the name the system looks
+    // for, though /bin/sh is there.
+    write_file("WindowsLineEnds.exe", "#! /bin/sh\r\necho started\r\n", 0755);
     const struct {
         const char *name;
         const char *why;
@@ -184,7 +191,11 @@ TEST_F(Platform, GameThatCannotStartIsReportedWithTheReason) {
         {"Folder.exe", "it is a folder, not a program", false},
         {"NoInterpreterLine.exe", "it is not a program this system can run", false},
         {"Windows.exe", "it is not a program this system can run", false},
-        {"MissingInterpreter.exe", "the program named on its first line (#!) is missing", false},
+        {"MissingInterpreter.exe",
+         "the program named on its first line (#!), \"/nonexistent/interpreter\", is missing",
+         false},
+        {"WindowsLineEnds.exe",
+         "the program named on its first line (#!), \"/bin/sh\\r\", is missing", false},
     };
     for (const auto &c : cases) {
         char command_line[1000];

@@ -4,6 +4,7 @@
 // of its own), real links, a real intruder racing the save.
 
 #include "child_process.h"
+#include "launcher/startup.h"
 #include "settings/config_file.h"
 #include "settings/configuration.h"
 
@@ -28,6 +29,7 @@
 #include <string>
 #include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -136,6 +138,38 @@ int run_in_child(const std::function<void()> &body, unsigned seconds = 20) {
     }
 }
 
+// Start-up and a save as the launcher does them, in a process of its own
+// that become_someone first makes the player (or whoever), with the
+// settings under config_home: the settings folder made where missing, the
+// file read, one value changed, the file written. Returns why the save
+// failed, or "saved".
+std::string start_and_save(const std::function<void()> &become_someone,
+                           const std::string &config_home) {
+    int pipe_ends[2];
+    EXPECT_EQ(pipe(pipe_ends), 0);
+    const int status = run_in_child([&] {
+        close(pipe_ends[0]);
+        become_someone();
+        setenv("XDG_CONFIG_HOME", config_home.c_str(), 1);
+        prepare_settings_directory();
+        Configuration c;
+        c.read();
+        c.pending_reverb = false;
+        std::string why;
+        const std::string result = c.write(why) ? "saved" : why;
+        EXPECT_EQ(write(pipe_ends[1], result.data(), result.size()),
+                  static_cast<ssize_t>(result.size()));
+    });
+    close(pipe_ends[1]);
+    std::string result;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<std::size_t>(n));
+    close(pipe_ends[0]);
+    EXPECT_EQ(status, 0) << result;
+    return result;
+}
+
 class SaveAmongUsers : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -173,33 +207,12 @@ class SaveAmongUsers : public ::testing::Test {
     std::string config() const { return settings() + "/config.ini"; }
     std::string victim() const { return home() + "/notes.txt"; }
 
-    // The player's save, in a process of the player's own. Returns why it
-    // failed, or "saved".
+    // The player's start of the launcher and save, in a process of the
+    // player's own. Returns why the save failed, or "saved".
     std::string save_as_player(const std::string &config_home = std::string(), uid_t uid = player,
                                gid_t gid = player) {
-        int pipe_ends[2];
-        EXPECT_EQ(pipe(pipe_ends), 0);
-        const std::string xdg = config_home.empty() ? home() + "/.config" : config_home;
-        const int status = run_in_child([&] {
-            close(pipe_ends[0]);
-            become(uid, gid);
-            setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
-            Configuration c;
-            c.read();
-            c.pending_reverb = false;
-            std::string why;
-            const std::string result = c.write(why) ? "saved" : why;
-            EXPECT_EQ(write(pipe_ends[1], result.data(), result.size()),
-                      static_cast<ssize_t>(result.size()));
-        });
-        close(pipe_ends[1]);
-        std::string result;
-        char buffer[4096];
-        for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
-            result.append(buffer, static_cast<std::size_t>(n));
-        close(pipe_ends[0]);
-        EXPECT_EQ(status, 0);
-        return result;
+        return start_and_save([&] { become(uid, gid); },
+                              config_home.empty() ? home() + "/.config" : config_home);
     }
 
     std::string base;
@@ -451,6 +464,24 @@ TEST_F(SaveAmongUsers, ReasonsNameWhatFailed) {
         {"a folder name longer than the system allows", [] {}, home() + "/" + long_name,
          "the path of the settings file is too long for this system (one of its names is longer "
          "than the 255 characters allowed)"},
+        // What start-up could not do is what the save names.
+        {"the settings to go where the player may make no folder (HOME=/)", [] {}, "/.config",
+         "the folder /.config could not be made (you do not have permission)"},
+        {"the settings folder made by root (sudo -E), closed to the player",
+         [&] {
+             ASSERT_EQ(chown(settings().c_str(), 0, 0), 0);
+             ASSERT_EQ(chmod(settings().c_str(), 0700), 0);
+         },
+         "",
+         "the folder " + settings() + " could not be read (you are not allowed to look into it)"},
+        {"the settings folder a link to itself",
+         [&] {
+             fs::remove_all(settings());
+             link_as("Gladmere", settings(), player);
+         },
+         "",
+         "the folder " + settings() +
+             " could not be read (it is a symbolic link that leads round in a circle)"},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
@@ -494,3 +525,339 @@ TEST_F(SaveAmongUsers, ReasonsNameWhatFailed) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The rule, on real layouts: who may change an entry is what the system
+// allows (owners, modes, access lists, the sticky bit), and an owner that a
+// sandbox's user namespace cannot map is no other user.
+
+namespace rule {
+
+// The accounts of these tests, named, with the player's own group of one,
+// the intruder's group (which lists the player too) and a shared group.
+const char *const accounts = "player:x:54321:54321::/mnt/home/player:/bin/sh\n"
+                             "intruder:x:54322:54322::/mnt/home/intruder:/bin/sh\n";
+const char *const groups = "player:x:54321:\n"
+                           "intruder:x:54322:player\n"
+                           "team:x:54329:player,intruder\n";
+
+// Where the layouts live: a file system of this process's own, over /mnt,
+// reached from / through root's folders only, as /home is.
+const std::string top = "/mnt";
+const std::string home = top + "/home/player";
+const std::string settings = home + "/.config/Tallowick/Gladmere";
+const std::string config = settings + "/config.ini";
+const std::string notes = home + "/notes.txt";
+
+void run(const std::string &command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+
+std::string file_of(const std::string &path) { return bytes_of(path); }
+
+// Becomes, in this process, a machine with the accounts above and an empty
+// /mnt, seen by this process and its children only.
+void private_machine(const std::string &scratch) {
+    ASSERT_EQ(unshare(CLONE_NEWNS), 0);
+    ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
+    for (const auto &[name, text] :
+         {std::pair<std::string, std::string>{"passwd", accounts}, {"group", groups}}) {
+        const std::string ours = scratch + "/" + name;
+        std::ofstream(ours) << bytes_of("/etc/" + name) << text;
+        ASSERT_EQ(mount(ours.c_str(), ("/etc/" + name).c_str(), nullptr, MS_BIND, nullptr), 0);
+    }
+    ASSERT_EQ(mount("layouts", top.c_str(), "tmpfs", 0, "mode=0755"), 0);
+}
+
+// The player's home with the settings in it, as a first save leaves them,
+// and one private file of theirs.
+void player_home() {
+    folder(top + "/home", 0755, 0, 0);
+    for (const std::string &level :
+         {home, home + "/.config", home + "/.config/Tallowick", settings})
+        folder(level, 0700, player, player);
+    put(config, "[gfx]\nscreen_w=1366\n", 0644, player);
+    put(notes, "the player's own notes\n", 0600, player);
+}
+
+// A sandbox's view: a user namespace that maps the player alone, so that
+// root and every other account show as the overflow id ("nobody").
+bool enter_sandbox() {
+    // Changing user made this process's /proc files root's; a process of
+    // the player's own may write its maps.
+    prctl(PR_SET_DUMPABLE, 1);
+    if (unshare(CLONE_NEWUSER) != 0)
+        return false;
+    std::ofstream("/proc/self/setgroups") << "deny";
+    std::ofstream("/proc/self/uid_map") << player << " " << player << " 1";
+    std::ofstream("/proc/self/gid_map") << player << " " << player << " 1";
+    return geteuid() == player;
+}
+
+// Whether this kernel lets an unprivileged user make a user namespace.
+bool sandboxes_allowed() {
+    return run_body_in_child(
+               [] {
+                   become(player, player);
+                   if (!enter_sandbox())
+                       _exit(77);
+               },
+               20) == 0;
+}
+
+enum class As { player, player_in_sandbox, root };
+
+// Start-up and a save as the launcher does them, as as says, in the
+// player's home. Returns why the save failed, or "saved".
+std::string start_and_save(As as, mode_t umask_value = 022) {
+    return ::start_and_save(
+        [&] {
+            if (as != As::root)
+                become(player, player);
+            if (as == As::player_in_sandbox && !enter_sandbox())
+                _exit(77);
+            umask(umask_value);
+            setenv("HOME", home.c_str(), 1);
+        },
+        home + "/.config");
+}
+
+} // namespace rule
+
+TEST_F(SaveAmongUsers, TheRuleFollowsWhatTheSystemAllows) {
+    using namespace rule;
+    // The fixture's own home and files are not these.
+    const std::string &home = rule::home, &settings = rule::settings, &config = rule::config,
+                      &notes = rule::notes;
+    const bool sandboxes = sandboxes_allowed();
+    const std::string unknown = "it belongs to an account unknown here, shown as nobody";
+    const struct {
+        const char *name;
+        As as;
+        std::function<void()> arrange; // after player_home()
+        std::string why;               // empty: saved
+        mode_t umask_value = 022;
+    } cases[] = {
+        // Saved.
+        {"settings in the home, in a sandbox where root shows as nobody", As::player_in_sandbox,
+         [] {}, ""},
+        {"a sandbox's own root of the player's, sharing the machine's /home", As::player_in_sandbox,
+         [] {
+             // The sandbox's root is the player's; /mnt/home stands for the
+             // machine's /home mounted into it.
+             ASSERT_EQ(chown(top.c_str(), player, player), 0);
+         },
+         ""},
+        {"a group of one: umask 002 and folders 2775 of the player's own group", As::player,
+         [] {
+             for (const std::string &level :
+                  {home, home + "/.config", home + "/.config/Tallowick", settings})
+                 ASSERT_EQ(chmod(level.c_str(), 02775), 0);
+             ASSERT_EQ(chmod(config.c_str(), 0664), 0);
+         },
+         "", 002},
+        {"an access-list entry for the player on a home whose group is shared", As::player,
+         [] {
+             ASSERT_EQ(chown(home.c_str(), player, shared_group), 0);
+             ASSERT_EQ(chmod(home.c_str(), 0755), 0);
+             run("setfacl -m u:player:rwx " + home);
+         },
+         ""},
+        {"the home through a link of root's, in a sandbox", As::player_in_sandbox,
+         [] {
+             folder(top + "/var", 0755, 0, 0);
+             ASSERT_EQ(rename((top + "/home").c_str(), (top + "/var/home").c_str()), 0);
+             ASSERT_EQ(symlink("var/home", (top + "/home").c_str()), 0);
+         },
+         ""},
+        {"the settings on a file system in memory", As::player,
+         [] {
+             fs::remove_all(home + "/.config");
+             folder(home + "/.config", 0700, 0, 0);
+             ASSERT_EQ(mount("settings", (home + "/.config").c_str(), "tmpfs", 0,
+                             "mode=0700,uid=54321,gid=54321"),
+                       0);
+         },
+         ""},
+        {"the settings in the player's folder in a folder everyone may add to, in a sandbox",
+         As::player_in_sandbox,
+         [] {
+             folder(top + "/tmp", 01777, 0, 0);
+             folder(top + "/tmp/player", 0700, player, player);
+             fs::remove_all(home + "/.config");
+             ASSERT_EQ(symlink((top + "/tmp/player").c_str(), (home + "/.config").c_str()), 0);
+             ASSERT_EQ(lchown((home + "/.config").c_str(), player, player), 0);
+         },
+         ""},
+        // Refused.
+        {"an access-list entry that lets another user write to a folder on the way", As::player,
+         [] { run("setfacl -m u:intruder:rwx " + home + "/.config"); },
+         "other users could change the folder " + home +
+             "/.config (the user intruder may write to it)"},
+        {"an access-list entry that lets a shared group write to a folder on the way", As::player,
+         [] { run("setfacl -m g:team:rwx " + home + "/.config"); },
+         "other users could change the folder " + home +
+             "/.config (the group team may write to it)"},
+        {"a link planted by another user in a folder everyone may add to, seen in a sandbox",
+         As::player_in_sandbox,
+         [] {
+             folder(top + "/tmp", 01777, 0, 0);
+             link_as(notes, top + "/tmp/gladmere.ini", intruder);
+             fs::remove(config);
+             link_as(top + "/tmp/gladmere.ini", config, player);
+         },
+         "other users could change the link " + top + "/tmp/gladmere.ini (" + unknown + ")"},
+        {"a folder the player's group may write to, that group another account's own", As::player,
+         [] {
+             ASSERT_EQ(chown((home + "/.config").c_str(), player, intruder), 0);
+             ASSERT_EQ(chmod((home + "/.config").c_str(), 0770), 0);
+         },
+         "other users could change the folder " + home +
+             "/.config (the group intruder may write to it)"},
+        {"the settings to go on a disk that is read-only", As::player,
+         [] {
+             fs::remove_all(home + "/.config");
+             folder(home + "/.config", 0700, player, player);
+             ASSERT_EQ(mount("read-only", (home + "/.config").c_str(), "tmpfs", MS_RDONLY,
+                             "mode=0700,uid=54321,gid=54321"),
+                       0);
+         },
+         "the folder " + home + "/.config/Tallowick could not be made (the disk is read-only)"},
+        // Run with the player's home but as root (sudo -E): no folder of
+        // root's is left in the player's home, and nothing is saved there.
+        {"root in the player's home, the settings folder not made yet", As::root,
+         [] { fs::remove_all(home + "/.config/Tallowick"); },
+         "other users could change the folder " + home + " (it belongs to player)"},
+    };
+    std::string not_run;
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        if (row.as == As::player_in_sandbox && !sandboxes) {
+            not_run += std::string("\n  ") + row.name;
+            continue;
+        }
+        const int status = run_body_in_child(
+            [&] {
+                private_machine(base);
+                player_home();
+                row.arrange();
+                const std::string notes_before = state_of(notes);
+                const std::string config_before = state_of(config);
+                const std::string result = start_and_save(row.as, row.umask_value);
+                EXPECT_EQ(state_of(notes), notes_before);
+                if (row.why.empty()) {
+                    EXPECT_EQ(result, "saved");
+                    EXPECT_NE(file_of(config).find("\nreverb=false\n"), std::string::npos);
+                } else {
+                    EXPECT_EQ(result, row.why);
+                    EXPECT_EQ(state_of(config), config_before);
+                }
+                if (row.as == As::root) {
+                    EXPECT_FALSE(fs::exists(home + "/.config/Tallowick"));
+                }
+            },
+            60);
+        EXPECT_EQ(status, 0);
+    }
+    if (!not_run.empty())
+        GTEST_SKIP() << "the kernel lets no user make a user namespace here; not run:" << not_run;
+}
+
+namespace rule {
+
+// The file's owner, group, mode and access list, as getfacl shows them
+// (without the header that names the file).
+std::string permissions_of(const std::string &path) {
+    std::string text;
+    FILE *out = popen(("getfacl -cp " + path + " 2>&1").c_str(), "r");
+    char buffer[256];
+    for (std::size_t n; out && (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;)
+        text.append(buffer, n);
+    if (out)
+        pclose(out);
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0)
+        text = "owner " + std::to_string(st.st_uid) + " group " + std::to_string(st.st_gid) + "\n" +
+               text;
+    return text;
+}
+
+} // namespace rule
+
+// A save keeps who may do what with the file: its access list and group go
+// with it, and where its group cannot be kept, that group's permissions are
+// dropped, never handed to another group.
+TEST_F(SaveAmongUsers, PermissionsTravelWithTheFile) {
+    using namespace rule;
+    const std::string &settings = rule::settings, &config = rule::config;
+    const std::string reference = settings + "/made-by-the-system";
+    enum Expected { as_before, as_group_dropped, as_new_file };
+    const struct {
+        const char *name;
+        std::function<void()> arrange;
+        // The permissions expected after the save: those before it, or
+        // those of a file the system makes in the folder.
+        Expected expected;
+        std::string after = std::string();
+    } cases[] = {
+        {"another user may read and write, the group only read",
+         [&] {
+             ASSERT_EQ(chmod(config.c_str(), 0640), 0);
+             run("setfacl -m u:intruder:rw-,m::rw- " + config);
+         },
+         as_before},
+        {"the folder's default list would give another user more than the file had",
+         [&] {
+             ASSERT_EQ(chmod(config.c_str(), 0640), 0);
+             run("setfacl -d -m u:intruder:rwx " + settings);
+         },
+         as_before},
+        {"a group the player is not in, with access of its own",
+         [&] {
+             ASSERT_EQ(chown(config.c_str(), player, shared_group), 0);
+             ASSERT_EQ(chmod(config.c_str(), 0664), 0);
+         },
+         as_group_dropped, "owner 54321 group 54321\nuser::rw-\ngroup::---\nother::r--\n\n"},
+        {"a group the player is not in, and another user on the list",
+         [&] {
+             ASSERT_EQ(chown(config.c_str(), player, shared_group), 0);
+             ASSERT_EQ(chmod(config.c_str(), 0660), 0);
+             run("setfacl -m u:intruder:rw- " + config);
+         },
+         as_group_dropped,
+         "owner 54321 group 54321\nuser::rw-\nuser:intruder:rw-\ngroup::---\nmask::rw-\n"
+         "other::---\n\n"},
+        {"no file yet, in a folder with a default list",
+         [&] {
+             fs::remove(config);
+             run("setfacl -d -m u:intruder:rw- " + settings);
+         },
+         as_new_file},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        const int status = run_body_in_child(
+            [&] {
+                private_machine(base);
+                player_home();
+                row.arrange();
+                const std::string before = permissions_of(config);
+                EXPECT_EQ(start_and_save(As::player), "saved");
+                if (row.expected == as_before) {
+                    EXPECT_EQ(permissions_of(config), before);
+                } else if (row.expected == as_group_dropped) {
+                    EXPECT_EQ(permissions_of(config), row.after);
+                } else {
+                    ASSERT_EQ(run_body_in_child(
+                                  [&] {
+                                      become(player, player);
+                                      umask(022);
+                                      close(open(reference.c_str(), O_CREAT | O_WRONLY, 0666));
+                                  },
+                                  20),
+                              0);
+                    EXPECT_EQ(permissions_of(config), permissions_of(reference));
+                }
+            },
+            60);
+        EXPECT_EQ(status, 0);
+    }
+}

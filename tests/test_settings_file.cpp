@@ -4,6 +4,8 @@
 
 #include "settings_fixture.h"
 
+#include "platform/platform.h"
+
 #include <csignal>
 #include <sched.h>
 #include <sys/mount.h>
@@ -138,7 +140,7 @@ TEST_F(SettingsFile, FailedWriteLeavesOldFileAndNoTemporary) {
         SCOPED_TRACE("no room for a single byte");
         put_file(old);
         EXPECT_EQ(run_in_child([&] {
-                      std::signal(SIGXFSZ, SIG_IGN);
+                      platform_prepare_process();
                       rlimit limit;
                       getrlimit(RLIMIT_FSIZE, &limit);
                       limit.rlim_cur = 0;
@@ -146,7 +148,7 @@ TEST_F(SettingsFile, FailedWriteLeavesOldFileAndNoTemporary) {
                       std::string why;
                       EXPECT_FALSE(c.write(why));
                       EXPECT_EQ(why, "the new settings could not be written (the file would be "
-                                     "too large)");
+                                     "larger than this system allows)");
                   }),
                   0);
         EXPECT_EQ(file_bytes(), old);

@@ -2,6 +2,7 @@
 
 #include "launcher/display_modes.h"
 #include "platform/platform.h"
+#include "settings/settings_file.h"
 #include "ui/message_box.h"
 
 #include <allegro5/allegro.h>
@@ -23,7 +24,7 @@ void prepare_settings_directory() {
     ALLEGRO_PATH *path = al_get_standard_path(ALLEGRO_USER_SETTINGS_PATH);
     if (!path)
         return;
-    platform_make_directory(al_path_cstr(path, platform_path_separator()));
+    make_settings_folder(al_path_cstr(path, platform_path_separator()));
     al_destroy_path(path);
 }
 

@@ -32,7 +32,7 @@ std::string platform_errno_text(int error) {
 #endif
         return reason::disk_full;
     case EFBIG:
-        return "the file would be too large";
+        return "the file would be larger than this system allows";
     case EISDIR:
         return reason::is_a_folder;
     case EMFILE:

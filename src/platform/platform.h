@@ -39,10 +39,14 @@ void platform_write_error(const std::string &text);
 // in the current working directory). Only existence is tested.
 bool platform_file_exists(const char *name);
 
+struct ReplaceFailure;
+
 // Creates the directory named by path, and any missing parents, so that a
-// fresh account still ends up with a settings directory. A trailing
-// separator is allowed. Returns true when the directory exists afterwards.
-bool platform_make_directory(const char *path);
+// fresh account still ends up with a settings directory; nothing is made
+// where platform_replace_file would refuse to save. A trailing separator is
+// allowed. Returns true when the directory exists afterwards; otherwise
+// failure says why, as for platform_replace_file.
+bool platform_make_directory(const char *path, ReplaceFailure &failure);
 
 // The separator used when the launcher turns a path object into text.
 char platform_path_separator();
@@ -106,7 +110,8 @@ using ErrorBox = void (*)(const char *title, const std::string &text);
 // "Error", shown by show, where the toolkit would otherwise only print them.
 void platform_install_error_box(ErrorBox show);
 
-// How a platform_replace_file that failed got stuck.
+// How a platform_replace_file or platform_make_directory that failed got
+// stuck.
 struct ReplaceFailure {
     enum Step {
         // Another user could change a folder, link or file on the way to the
@@ -119,6 +124,8 @@ struct ReplaceFailure {
         creating,
         // The new file could not be written in full.
         writing,
+        // A missing folder on the way could not be made. what: that folder.
+        making,
         // It could not take the old file's place. what: the file replaced,
         // when it is not path itself (a link led elsewhere).
         replacing,
@@ -149,6 +156,11 @@ enum class FileRead { done, missing, failed };
 // or can be (the name is longer than the system allows).
 FileRead platform_read_file(const char *path, std::size_t limit, std::string &contents,
                             std::string &why);
+
+// When the file at path could not be read: the folder on the way to it that
+// could not be looked into, or that leads round in a circle, with the reason
+// in why. Empty when the file itself was the trouble.
+std::string platform_blocked_folder(const char *path, std::string &why);
 
 // The C runtime's error number (errno, or Allegro's copy of it) in plain
 // words for the player.

@@ -133,10 +133,12 @@ static std::size_t root_length(const std::wstring &path) {
     return !path.empty() && is_separator(path[0]) ? 1 : 0;
 }
 
-bool platform_make_directory(const char *path) {
+bool platform_make_directory(const char *path, ReplaceFailure &failure) {
     std::wstring wide;
-    if (!to_wide(path, wide))
+    if (!to_wide(path, wide)) {
+        failure = {ReplaceFailure::making, path, name_not_text};
         return false;
+    }
     // One level at a time, as the system creates them. The new folders
     // inherit the permissions of the player's profile, which already keep
     // other accounts out.
@@ -147,13 +149,23 @@ bool platform_make_directory(const char *path) {
         if (end > start) {
             std::wstring level = wide.substr(0, end);
             if (!is_directory(level) && !CreateDirectoryW(level.c_str(), nullptr) &&
-                GetLastError() != ERROR_ALREADY_EXISTS)
+                GetLastError() != ERROR_ALREADY_EXISTS) {
+                failure = {ReplaceFailure::making, to_utf8(level), error_text(GetLastError())};
                 return false;
+            }
         }
         start = end + 1;
     }
-    return is_directory(wide);
+    if (is_directory(wide))
+        return true;
+    failure = {ReplaceFailure::making, path, reason::does_not_exist};
+    return false;
 }
+
+// Windows lets a folder be looked into, or not, as a whole with the files
+// in it, and its links to folders are made by administrators: the file is
+// what could not be read.
+std::string platform_blocked_folder(const char *, std::string &) { return std::string(); }
 
 std::string platform_working_folder() {
     std::wstring folder(GetCurrentDirectoryW(0, nullptr), L'\0');

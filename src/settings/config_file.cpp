@@ -437,8 +437,14 @@ bool Configuration::write(std::string &why) {
     reverb = pending_reverb;
 
     if (unread_at_start) {
-        why = "the settings file is there, but it could not be read when the launcher started (" +
-              as_read.why + "), so it was left as it is";
+        if (as_read.blocked_folder.empty())
+            why = "the settings file is there, but it could not be read when the launcher "
+                  "started (" +
+                  as_read.why + "), so it was left as it is";
+        else
+            why = "the folder " + as_read.blocked_folder +
+                  " could not be read when the launcher started (" + as_read.why +
+                  "), so the settings file in it was left as it is";
         return false;
     }
     const bool saved = store(path, now, why);
@@ -460,8 +466,10 @@ bool Configuration::store(const std::string &path, const SettingsFileSnapshot &n
     }
     // Its settings are unknown to us, so writing ours would lose them.
     if (now.state == SettingsFileSnapshot::unreadable) {
-        why = "the settings file is there but could not be read (" + now.why +
-              "), so it was left as it is";
+        why = now.blocked_folder.empty()
+                  ? "the settings file is there but could not be read (" + now.why +
+                        "), so it was left as it is"
+                  : "the folder " + now.blocked_folder + " could not be read (" + now.why + ")";
         return false;
     }
 

@@ -24,9 +24,14 @@ SettingsFileSnapshot take_settings_snapshot(const std::string &path) {
     case FileRead::missing:
         snapshot.state = SettingsFileSnapshot::absent;
         break;
-    case FileRead::failed:
+    case FileRead::failed: {
         snapshot.state = SettingsFileSnapshot::unreadable;
+        std::string folder_why;
+        snapshot.blocked_folder = platform_blocked_folder(path.c_str(), folder_why);
+        if (!snapshot.blocked_folder.empty())
+            snapshot.why = folder_why;
         break;
+    }
     }
     return snapshot;
 }
@@ -293,6 +298,14 @@ ALLEGRO_CONFIG *parse_settings(const std::string &bytes) {
 // ---------------------------------------------------------------------------
 // Replacing
 
+// Why start-up could not make the settings folder, for the save to tell.
+static bool settings_folder_failed = false;
+static ReplaceFailure settings_folder_failure;
+
+void make_settings_folder(const char *path) {
+    settings_folder_failed = !platform_make_directory(path, settings_folder_failure);
+}
+
 // Allegro's writer fills a text in memory, which the platform layer then puts
 // on the disk through descriptors of its own: Allegro would open the new file
 // by name, following whatever link another user had put there.
@@ -367,6 +380,12 @@ bool save_settings(const ALLEGRO_CONFIG *config, const std::string &path, std::s
     ReplaceFailure failure;
     if (platform_replace_file(path.c_str(), out.text, failure))
         return true;
+    // No settings folder, because start-up could not make it: that is the
+    // cause to name, not the folder's absence.
+    const std::string folder = path.substr(0, path.find_last_of("/\\") + 1);
+    if (settings_folder_failed && failure.step == ReplaceFailure::creating &&
+        failure.what.empty() && !platform_file_exists(folder.c_str()))
+        failure = settings_folder_failure;
     switch (failure.step) {
     case ReplaceFailure::unsafe:
         why = "other users could change " + failure.what + " (" + failure.why + ")";
@@ -377,6 +396,9 @@ bool save_settings(const ALLEGRO_CONFIG *config, const std::string &path, std::s
         break;
     case ReplaceFailure::writing:
         why = "the new settings could not be written (" + failure.why + ")";
+        break;
+    case ReplaceFailure::making:
+        why = "the folder " + failure.what + " could not be made (" + failure.why + ")";
         break;
     case ReplaceFailure::replacing:
         why = (failure.what.empty() ? "the settings file" : "the file " + failure.what) +

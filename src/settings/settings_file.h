@@ -23,6 +23,9 @@ struct SettingsFileSnapshot {
     State state = absent;
     std::string bytes; // as on the disk, when read
     std::string why;   // when unreadable, in plain words
+    // When unreadable because a folder on the way could not be looked
+    // into: that folder, which why is then about.
+    std::string blocked_folder;
 };
 
 // Looks at the file at path (empty: no settings folder is known).
@@ -31,6 +34,11 @@ SettingsFileSnapshot take_settings_snapshot(const std::string &path);
 // Allegro's configuration for the bytes of a settings file, whatever their
 // encoding; nullptr only when Allegro cannot make one.
 ALLEGRO_CONFIG *parse_settings(const std::string &bytes);
+
+// Makes the settings folder at path, and the folders above it, when they
+// are missing. One that cannot be made is not the player's concern until
+// they save: save_settings then says why it could not be made.
+void make_settings_folder(const char *path);
 
 // Writes config as the file at path: the new file is complete on the disk
 // before it takes the old one's place, and a link at path is followed to the

@@ -179,9 +179,11 @@ pixel() { "$XPROBE" pixel "$WIN" "$1" "$2"; }
 count_colour() { "$XPROBE" count "$WIN" "$@"; }
 at_least() { [ "$1" -ge "$2" ]; }
 
+# Without a window (none appeared), the whole screen: import given no
+# window would wait for someone to click one.
 screenshot() { # name
     mkdir -p "$SHOTS"
-    import -window "$WIN" "$SHOTS/$1.png"
+    import -window "${WIN:-root}" "$SHOTS/$1.png"
 }
 
 # The whole screen, for what lies outside the dialog's window (its menus).

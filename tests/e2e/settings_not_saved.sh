@@ -86,5 +86,29 @@ if [ "$(id -u)" -eq 0 ]; then
         test "$(readlink "$SETTINGS/config.ini") $(readlink "$T/games/gladmere.ini")" = \
         "$T/games/gladmere.ini $HOME/notes.txt"
     check "shared folder: nothing new in it" test "$(ls -A "$T/games")" = gladmere.ini
+
+    # Started once as root with the player's home (sudo -E) and closed with
+    # Escape: no folder of root's is left in the home to lock the player out
+    # of their settings, and the player's next start saves as ever.
+    rm -rf "$HOME" "$STARTED"
+    mkdir -p "$HOME"
+    chown $player:$player "$HOME"
+    start_launcher
+    check "root in the player's home: the dialog appears" wait_dialog
+    press_key Escape
+    wait_launcher
+    check "root in the player's home: nothing of the launcher's made there" \
+        test -z "$(find "$HOME" -path "$HOME/.fltk" -prune -o -user root -print)"
+    touch "$STARTED"
+    chown $player:$player "$STARTED"
+    (cd "$WORK" && exec setpriv --reuid=$player --regid=$player --clear-groups "$LAUNCHER" 2>"$T/stderr") &
+    launcher_pid=$!
+    check "then the player: the dialog appears" wait_dialog
+    click_windowed
+    check "then the player: Windowed set" eventually windowed_set
+    click_save_and_play
+    wait_launcher
+    check "then the player: saved" grep -qx "fullscreen=false" "$SETTINGS/config.ini"
+    check "then the player: the game started" games_started 1
 fi
 finish

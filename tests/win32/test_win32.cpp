@@ -151,12 +151,13 @@ TEST_F(Win32Platform, DirectoryCreationMakesMissingParentsUnderTheirWideNames) {
         {base + "mixed/forward\\slashes/", {L"mixed", L"mixed\\forward\\slashes"}},
         {"relative" + sep + "Gladmere" + sep, {L"relative", L"relative\\Gladmere"}},
     };
+    ReplaceFailure failure;
     for (const auto &c : cases) {
-        EXPECT_TRUE(platform_make_directory(c.path.c_str())) << c.path;
+        EXPECT_TRUE(platform_make_directory(c.path.c_str(), failure)) << c.path;
         for (const auto &level : c.levels)
             EXPECT_TRUE(is_directory(dir + L"\\" + level)) << utf8(level);
         // Already there: nothing to do, still a success.
-        EXPECT_TRUE(platform_make_directory(c.path.c_str())) << c.path;
+        EXPECT_TRUE(platform_make_directory(c.path.c_str(), failure)) << c.path;
     }
 
     // The accented folder is the only one beside its siblings' parent: no
@@ -175,9 +176,10 @@ TEST_F(Win32Platform, DirectoryCreationMakesMissingParentsUnderTheirWideNames) {
     // Blocked by a plain file on the way, or not UTF-8: reported, nothing
     // created.
     write_file(L"plain", "");
-    EXPECT_FALSE(platform_make_directory((base + "plain" + sep + "sub" + sep).c_str()));
+    EXPECT_FALSE(platform_make_directory((base + "plain" + sep + "sub" + sep).c_str(), failure));
+    EXPECT_EQ(failure.step, ReplaceFailure::making);
     EXPECT_FALSE(is_directory(dir + L"\\plain\\sub"));
-    EXPECT_FALSE(platform_make_directory((base + "bad\xff" + sep).c_str()));
+    EXPECT_FALSE(platform_make_directory((base + "bad\xff" + sep).c_str(), failure));
 }
 
 // The names in folder, sorted.

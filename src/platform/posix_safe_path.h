@@ -1,0 +1,74 @@
+// The way from the root to the settings, walked so that no other user of the
+// machine can turn it elsewhere. Shared by the POSIX platform files only.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <string>
+#include <sys/stat.h>
+
+namespace safe_path {
+
+// Closes what it holds when it goes.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    ~Descriptor() { reset(); }
+    int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset(int fd = -1);
+
+  private:
+    int fd_;
+};
+
+// Who besides the player, root and the system may add, remove or rename the
+// entries of a folder.
+enum class Openness {
+    closed, // nobody
+    sticky, // others may add entries, but each entry is left to its owner
+    open,   // others may remove or rename any entry
+};
+
+// The one rule by which the launcher trusts a folder, link or file on the
+// way to its settings, and by which a save or the settings folder's
+// creation is refused. Why others than the player, root and the system
+// could change the entry st, found in a folder of openness in, and, for a
+// folder (held open as fd), what it holds: "it belongs to bob", "everyone
+// may write to it", "the group users may write to it", "the user bob may
+// write to it". Empty when nobody else can; openness then tells how far
+// others may add to the folder.
+std::string others_could_change(int fd, const struct stat &st, Openness in, Openness &openness);
+
+// Where a path leads once the links on the way are followed.
+struct Place {
+    Descriptor folder;         // held open: everything after works relative to it
+    std::string folder_path;   // as the links led, for the player and for tidying up
+    std::string name;          // the last name in it; empty when the path names a folder
+    bool through_link = false; // that name was a link
+    bool exists = false;
+    struct stat st {}; // the entry's, when it exists
+};
+
+enum class Walk {
+    to_file,       // the last name is a file, or nothing yet
+    making_folders // every name is a folder; those missing are made, private to the player
+};
+
+// Goes from the root to what path names, one entry at a time, following
+// links as the system would, and stops at the first entry that another user
+// could change (others_could_change). Each folder is opened relative to the
+// one before, so what was checked is what is used.
+bool walk(const char *path, Walk how, Place &place, ReplaceFailure &failure);
+
+std::string joined(const std::string &folder, const std::string &name);
+
+extern const char *const changed_meanwhile;
+
+} // namespace safe_path
