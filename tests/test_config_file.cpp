@@ -447,6 +447,16 @@ TEST_F(ConfigFile, FileUnreadAtStartIsNeverReplacedInThatRun) {
              chmod(file().c_str(), 0600);
          },
          [] {}, unread + "you are not allowed to read it), so it was left as it is"},
+        {"its folder could not be looked into at start-up, opened before the save",
+         [&](Configuration &c) {
+             chmod(dir().c_str(), 0000);
+             EXPECT_FALSE(c.read());
+             chmod(dir().c_str(), 0700);
+         },
+         [] {},
+         "the folder " + dir() +
+             " could not be read when the launcher started (you are not allowed to look into "
+             "it), so the settings file in it was left as it is"},
         {"read, but memory ran out before it gave any settings",
          [&](Configuration &c) {
              al_set_memory_interface(&scarce_memory);
