@@ -52,7 +52,7 @@ the_game_started() { # label
 for share in none rw rwd; do
     label="held by a program sharing it as '$share' for a moment"
     fresh_start "$label"
-    check "$label: the program holds config.ini" hold "$share" 1000
+    check "$label: the program holds config.ini" hold "$share" 600
     click_fullscreen
     click_save_and_play
     touch "$T/holder/saving"
