@@ -10,11 +10,15 @@
 . "$(dirname "$0")/lib.sh"
 
 mkdir -p "$T/linux" "$T/windows"
-check "the Linux build replays the corpus" \
-    "$LINUX_REPLAY" --saved "$T/linux" "$CORPUS" 2>"$T/linux.log"
-check "the Windows build replays the corpus under Wine" \
-    "$WINE" "$WINDOWS_REPLAY" --saved "$(windows_path "$T/windows")" "$(windows_path "$CORPUS")" \
-    2>"$T/windows.log" || tail -n 5 "$T/windows.log" >&2
+"$LINUX_REPLAY" --saved "$T/linux" "$CORPUS" 2>"$T/linux.log"
+status=$?
+check "the Linux build replays the corpus (status $status: $(tail -n 2 "$T/linux.log"))" \
+    test "$status" -eq 0
+"$WINE" "$WINDOWS_REPLAY" --saved "$(windows_path "$T/windows")" "$(windows_path "$CORPUS")" \
+    2>"$T/windows.log"
+status=$?
+check "the Windows build replays the corpus under Wine (status $status: $(tail -n 2 "$T/windows.log"))" \
+    test "$status" -eq 0
 
 # Linux's save with each line end made CR LF is Windows' save.
 saved_alike() { # name
