@@ -14,8 +14,9 @@ mkdir -p "$T/linux" "$T/windows"
 status=$?
 check "the Linux build replays the corpus (status $status: $(tail -n 2 "$T/linux.log"))" \
     test "$status" -eq 0
-"$WINE" "$WINDOWS_REPLAY" --saved "$(windows_path "$T/windows")" "$(windows_path "$CORPUS")" \
-    2>"$T/windows.log"
+# Wine shows the Unix file system as drive Z:.
+z_path() { echo "Z:${1//\//\\}"; }
+"$WINE" "$WINDOWS_REPLAY" --saved "$(z_path "$T/windows")" "$(z_path "$CORPUS")" 2>"$T/windows.log"
 status=$?
 check "the Windows build replays the corpus under Wine (status $status: $(tail -n 2 "$T/windows.log"))" \
     test "$status" -eq 0
