@@ -196,9 +196,9 @@ std::string platform_cannot_start_in(const std::string &folder) {
     if (!to_wide(folder.c_str(), wide))
         return std::string();
     // Windows keeps a program's working folder in MAX_PATH characters, with
-    // a backslash at its end and the closing NUL; a longer one is refused,
-    // and a program started there by Explorer or a shortcut starts in
-    // another folder.
+    // a backslash at its end and the closing NUL, and refuses a longer one:
+    // a program started from such a folder runs in another (Wine's in its
+    // Windows folder), or does not start.
     while (wide.size() > 1 && is_separator(wide.back()))
         wide.pop_back();
     const std::size_t longest = MAX_PATH - 2;
