@@ -4,8 +4,9 @@
 //
 // Built for libFuzzer (LLVMFuzzerInitialize and LLVMFuzzerTestOneInput), and
 // also linked with replay.cpp so that the ordinary test run feeds it every
-// file of the corpus. A broken rule is reported on stderr and ends the
-// process with abort(), which libFuzzer records as a finding.
+// file of the corpus, on Linux and, built for Windows, under Wine. A broken
+// rule is reported on stderr and ends the process with abort(), which
+// libFuzzer records as a finding.
 
 #include "platform/platform.h"
 #include "settings/config_file.h"
@@ -14,22 +15,29 @@
 
 #include <allegro5/allegro.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <locale>
 #include <sstream>
 #include <string>
-#include <unistd.h>
+#include <system_error>
 #include <utility>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
 namespace {
 
+// Made for the run and removed after it; empty where the run uses the
+// account's own settings folder (Windows).
 std::string home;
 std::string settings_dir;
 
@@ -53,43 +61,28 @@ std::string quoted(const std::string &text) {
 }
 
 void put_file(const std::string &path, const uint8_t *data, size_t size) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        fail("cannot create " + path + ": " + std::strerror(errno));
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n <= 0)
-            fail("cannot write " + path + ": " + std::strerror(errno));
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    close(fd);
+    std::ofstream out(fs::u8path(path), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
+    out.close();
+    if (!out)
+        fail("cannot write " + path);
 }
 
 std::string file_bytes(const std::string &path) {
-    std::string bytes;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        fail("cannot open " + path + ": " + std::strerror(errno));
-    char chunk[4096];
-    ssize_t n;
-    while ((n = ::read(fd, chunk, sizeof chunk)) > 0)
-        bytes.append(chunk, static_cast<size_t>(n));
-    close(fd);
-    return bytes;
+    std::ifstream in(fs::u8path(path), std::ios::binary);
+    if (!in)
+        fail("cannot open " + path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::vector<std::string> entries(const std::string &dir) {
     std::vector<std::string> names;
-    DIR *d = opendir(dir.c_str());
-    if (!d)
+    std::error_code error;
+    for (fs::directory_iterator entry(fs::u8path(dir), error), end; !error && entry != end;
+         entry.increment(error))
+        names.push_back(entry->path().filename().u8string());
+    if (error)
         fail("cannot list " + dir);
-    while (const dirent *e = readdir(d)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    closedir(d);
     return names;
 }
 
@@ -155,11 +148,14 @@ void check_only_config_ini_left(const char *after) {
     }
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    // A settings directory of our own; in memory when the system offers it,
-    // so that the writer's flushes to disk cost nothing.
+// The settings folder's home: on Linux a folder of our own, named to Allegro
+// through XDG_CONFIG_HOME, in memory when the system offers it, so that the
+// writer's flushes to disk cost nothing. Windows has Allegro ask the system
+// for the account's folder, which nothing can redirect: there the run is
+// meant for a Wine prefix of its own, and refuses a folder holding a
+// config.ini already, which may be a player's.
+void choose_settings_home() {
+#ifndef _WIN32
     const char *base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     std::string pattern = std::string(base) + "/config-fuzz-XXXXXX";
     if (!mkdtemp(&pattern[0]))
@@ -168,29 +164,44 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     setenv("XDG_CONFIG_HOME", home.c_str(), 1);
     // Files are all Allegro is used for here; it needs no X server for them.
     unsetenv("DISPLAY");
+#endif
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    choose_settings_home();
     if (!al_install_system(ALLEGRO_VERSION_INT, atexit))
         fail("Allegro did not start");
     al_set_org_name("Tallowick");
     al_set_app_name("Gladmere");
-    settings_dir = home + "/Tallowick/Gladmere";
+    const fs::path file = fs::u8path(config_file_path());
+    if (file.empty())
+        fail("Allegro knows no settings folder");
+    settings_dir = file.parent_path().u8string();
+    if (!home.empty() && file != fs::u8path(home) / "Tallowick" / "Gladmere" / "config.ini")
+        fail("Allegro puts config.ini at " + file.u8string());
+    if (home.empty() && fs::exists(file))
+        fail(file.u8string() + " is there already; it is not this run's to replace");
     ReplaceFailure failure;
     if (!platform_make_directory(settings_dir.c_str(), failure))
         fail("cannot create " + settings_dir + ": " + failure.why);
-    if (config_file_path() != settings_dir + "/config.ini")
-        fail("Allegro puts config.ini at " + config_file_path());
-    // Registered after Allegro's own shutdown, so it runs before it.
+    // Registered after Allegro's own shutdown, so it runs before it. Only
+    // what the run made goes: the folders are removed only when empty.
     std::atexit([] {
-        const std::string dir = settings_dir;
-        unlink((dir + "/config.ini").c_str());
-        rmdir(dir.c_str());
-        rmdir((home + "/Tallowick").c_str());
-        rmdir(home.c_str());
+        std::error_code ignored;
+        const fs::path dir = fs::u8path(settings_dir);
+        fs::remove(dir / "config.ini", ignored);
+        fs::remove(dir, ignored);
+        fs::remove(dir.parent_path(), ignored);
+        if (!home.empty())
+            fs::remove(fs::u8path(home), ignored);
     });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    const std::string path = settings_dir + "/config.ini";
+    const std::string path = (fs::u8path(settings_dir) / "config.ini").u8string();
     put_file(path, data, size);
 
     // No settings file is that large: it is neither read nor replaced.

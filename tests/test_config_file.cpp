@@ -6,6 +6,8 @@
 
 #include <cfloat>
 #include <climits>
+#include <cmath>
+#include <cstring>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -146,7 +148,9 @@ TEST_F(ConfigFile, IntegersReadAsAtoiSaturatingAt32Bits) {
     }
 }
 
-TEST_F(ConfigFile, FloatsReadAsAtofAndWrittenWithSixDigits) {
+// Volumes are read as the game reads them on Windows (the old C runtime's
+// atof: decimal, with an exponent after e or d), on every system alike.
+TEST_F(ConfigFile, FloatsReadAsDecimalNumbersAndWrittenWithSixDigits) {
     const struct {
         const char *value;
         float expected;
@@ -158,14 +162,40 @@ TEST_F(ConfigFile, FloatsReadAsAtofAndWrittenWithSixDigits) {
         {"0.333333333333", 0.333333333333f, "0.333333"},
         {"1e-7", 1e-7f, "1e-07"},
         {"123456789", 123456789.0f, "1.23457e+08"},
+        {".5", 0.5f, "0.5"},
+        {"5.", 5.0f, "5"},
+        {"+2.5E+1", 25.0f, "25"},
+        {"1d2", 100.0f, "100"},
+        {"-1.5D-1", -0.15f, "-0.15"},
+        {"2e", 2.0f, "2"},
+        {"2e+", 2.0f, "2"},
+        {"\v\f0.25", 0.25f, "0.25"},
+        {"-0.0", -0.0f, "-0"},
         {"loud", 0.0f, "0"},
         {"-0.5x", -0.5f, "-0.5"},
+        {"1,5", 1.0f, "1"},
+        // What only newer C runtimes take for numbers.
+        {"nan", 0.0f, "0"},
+        {"-nan", 0.0f, "0"},
+        {"inf", 0.0f, "0"},
+        {"-infinity", 0.0f, "0"},
+        {"0x1p-3", 0.0f, "0"},
+        {"0X10", 0.0f, "0"},
+        // Beyond float's range, and beyond double's: the nearest limit, or 0.
         {"1e300", FLT_MAX, "3.40282e+38"},
+        {"-1e300", -FLT_MAX, "-3.40282e+38"},
+        {"1e999", FLT_MAX, "3.40282e+38"},
+        {"-1d99999999999999999999", -FLT_MAX, "-3.40282e+38"},
+        {"0.00001e400", FLT_MAX, "3.40282e+38"},
+        {"1e-999", 0.0f, "0"},
+        {"-1e-999", -0.0f, "-0"},
+        {"100000e-400", 0.0f, "0"},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.value);
         Configuration c = read_text(std::string("[audio]\nmusic_volume=") + row.value + "\n");
         EXPECT_EQ(c.music_volume, row.expected);
+        EXPECT_EQ(std::signbit(c.music_volume), std::signbit(row.expected));
         ASSERT_TRUE(saved(c));
         EXPECT_NE(file_bytes().find(std::string("\nmusic_volume=") + row.written + "\n"),
                   std::string::npos);
@@ -370,6 +400,106 @@ TEST_F(ConfigFile, FileChangedWhileTheDialogWasOpenIsSavedAsItIsNowWithTheDialog
         // The size in force stays the one the dialog was preset from.
         EXPECT_EQ(c.screen_w, row.at_start ? 1366 : 1280);
     }
+}
+
+// While memory_runs_out is set, Allegro gets no memory for a file handle:
+// the launcher's reading then has no file to parse, as with the memory gone.
+// (Allegro's parser itself does not survive every allocation failing.)
+bool memory_runs_out = false;
+bool refused(const char *func) {
+    return memory_runs_out && std::strcmp(func, "al_create_file_handle") == 0;
+}
+void *scarce_malloc(size_t n, int, const char *, const char *func) {
+    return refused(func) ? nullptr : std::malloc(n);
+}
+void scarce_free(void *p, int, const char *, const char *) { std::free(p); }
+void *scarce_realloc(void *p, size_t n, int, const char *, const char *func) {
+    return refused(func) ? nullptr : std::realloc(p, n);
+}
+void *scarce_calloc(size_t count, size_t n, int, const char *, const char *func) {
+    return refused(func) ? nullptr : std::calloc(count, n);
+}
+ALLEGRO_MEMORY_INTERFACE scarce_memory = {scarce_malloc, scarce_free, scarce_realloc,
+                                          scarce_calloc};
+
+// A config.ini the launcher could not read when it started holds settings
+// the dialog never showed, which a save would replace by the defaults. It
+// is left as it is for the rest of the run, even when it can be read by the
+// time of the save, and the player is told; one removed meanwhile has
+// nothing left to lose and is saved afresh.
+TEST_F(ConfigFile, FileUnreadAtStartIsNeverReplacedInThatRun) {
+    const std::string players =
+        "[gfx]\nfullscreen=false\nscreen_w=1920\nscreen_h=1080\n"
+        "force_opengl=true\nlinear_filtering=false\n[audio]\nreverb=false\n";
+    const uid_t someone_else = 54321; // root reads whatever the permissions say
+    const std::string unread = "the settings file is there, but it could not be read when the "
+                               "launcher started (";
+    const struct {
+        const char *name;
+        std::function<void(Configuration &)> read; // must fail
+        std::function<void()> before_save;
+        std::string why; // empty: saved, as the defaults with the dialog's values
+    } cases[] = {
+        {"no permission to read it at start-up, given back before the save",
+         [&](Configuration &c) {
+             chmod(file().c_str(), 0000);
+             EXPECT_FALSE(c.read());
+             chmod(file().c_str(), 0600);
+         },
+         [] {}, unread + "you are not allowed to read it), so it was left as it is"},
+        {"its folder could not be looked into at start-up, opened before the save",
+         [&](Configuration &c) {
+             chmod(dir().c_str(), 0000);
+             EXPECT_FALSE(c.read());
+             chmod(dir().c_str(), 0700);
+         },
+         [] {},
+         "the folder " + dir() +
+             " could not be read when the launcher started (you are not allowed to look into "
+             "it), so the settings file in it was left as it is"},
+        {"read, but memory ran out before it gave any settings",
+         [&](Configuration &c) {
+             al_set_memory_interface(&scarce_memory);
+             memory_runs_out = true;
+             EXPECT_FALSE(c.read());
+             memory_runs_out = false;
+         },
+         [] {}, unread + "the launcher ran out of memory), so it was left as it is"},
+        {"no permission to read it at start-up, removed before the save",
+         [&](Configuration &c) {
+             chmod(file().c_str(), 0000);
+             EXPECT_FALSE(c.read());
+         },
+         [&] { fs::remove(file()); }, ""},
+    };
+    for (const std::string &d : {home, home + "/Tallowick"})
+        chmod(d.c_str(), 0755);
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        put_file(players);
+        EXPECT_EQ(run_in_child([&] {
+                      if (geteuid() == 0) {
+                          ASSERT_EQ(chown(dir().c_str(), someone_else, someone_else), 0);
+                          ASSERT_EQ(chown(file().c_str(), someone_else, someone_else), 0);
+                          ASSERT_EQ(seteuid(someone_else), 0);
+                      }
+                      Configuration c;
+                      row.read(c);
+                      EXPECT_TRUE(c.fullscreen); // the defaults, shown in the dialog
+                      row.before_save();
+                      // The player changes one thing and saves, twice.
+                      c.pending_reverb = false;
+                      for (int save = 0; save < 2; ++save) {
+                          std::string why;
+                          EXPECT_EQ(c.write(why), row.why.empty()) << why;
+                          EXPECT_EQ(why, row.why);
+                      }
+                  }),
+                  0);
+        EXPECT_EQ(file_bytes(), row.why.empty() ? defaults_with({{"reverb", "false"}}) : players);
+        EXPECT_EQ(dir_entries(), std::vector<std::string>{"config.ini"});
+    }
+    chmod(home.c_str(), 0700);
 }
 
 TEST_F(ConfigFile, NoSettingsDirectoryFromAllegro) {

@@ -82,13 +82,25 @@ static std::string game_not_started_text(const std::string &name, const std::str
     // The program is looked for beside the launcher first; a launcher kept
     // apart from the game's folder is the commonest reason for all this.
     const std::string beside = platform_launcher_folder();
-    if (!beside.empty() && beside != here) {
-        text += " Nor is " + name + " beside the launcher (" + beside + ").";
+    const bool apart = !beside.empty() && beside != here;
+    // Or the player started it from its own folder and the system started
+    // it elsewhere, since no program can be started from there: telling
+    // them to start it from the game's folder would not help.
+    const std::string refused = apart ? platform_cannot_start_in(beside) : std::string();
+    if (!refused.empty())
+        text = "The launcher was started from another folder than its own (" + beside +
+               "), since no program can be started from that one: " + refused + ". " + text;
+    if (apart) {
+        text += " Nor is " + name + " beside the launcher" +
+                (refused.empty() ? " (" + beside + ")" : std::string()) + ".";
         std::string ignored;
         if (name == demo && platform_look_up(beside, full_game, ignored) == Lookup::found)
             text += std::string(" ") + full_game +
                     " is there, but is started only when the launcher is started from that folder.";
     }
+    if (!refused.empty())
+        return text + "\n\nMove the game's folder to a place with a shorter path, then start the "
+                      "launcher from the game's folder.";
     return text + "\n\nStart the launcher from the game's folder.";
 }
 

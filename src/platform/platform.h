@@ -65,6 +65,17 @@ bool platform_start_program(char *command_line, std::string &why, bool *not_foun
 std::string platform_working_folder();
 std::string platform_launcher_folder();
 
+// Why no program can be started with folder as its working folder, e.g.
+// "its path is too long for Windows (300 characters, of at most 258)";
+// empty when one can, or when nothing is known against it.
+std::string platform_cannot_start_in(const std::string &folder);
+
+// The folder under which the system keeps the player's settings of
+// programs (the settings folder is within it), as the system names it even
+// when it cannot be reached, such as a network drive not connected; why
+// then says what is wrong with it. Empty when the system names none.
+std::string platform_settings_base_folder(std::string &why);
+
 enum class Lookup { nothing, found, blocked };
 
 // What stands under name in folder. nothing: no such name there. found:

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <io.h>
+#include <shlobj.h>
 #include <string>
 
 // A name that cannot be turned into the system's UTF-16.
@@ -190,6 +191,51 @@ std::string platform_launcher_folder() {
     return separator == std::wstring::npos ? std::string() : to_utf8(path.substr(0, separator));
 }
 
+std::string platform_cannot_start_in(const std::string &folder) {
+    std::wstring wide;
+    if (!to_wide(folder.c_str(), wide))
+        return std::string();
+    // Windows keeps a program's working folder in MAX_PATH characters, with
+    // a backslash at its end and the closing NUL, and refuses a longer one:
+    // a program started from such a folder runs in another (Wine's in its
+    // Windows folder), or does not start.
+    while (wide.size() > 1 && is_separator(wide.back()))
+        wide.pop_back();
+    const std::size_t longest = MAX_PATH - 2;
+    if (wide.size() <= longest)
+        return std::string();
+    return "its path is too long for Windows (" + std::to_string(wide.size()) +
+           " characters, of at most " + std::to_string(longest) + ")";
+}
+
+std::string platform_settings_base_folder(std::string &why) {
+    // As Allegro asks for it, but also when it is not there: Allegro then
+    // gets nothing.
+    wchar_t folder[MAX_PATH];
+    if (SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_DONT_VERIFY, nullptr,
+                         SHGFP_TYPE_CURRENT, folder) != S_OK)
+        return std::string();
+    const DWORD attributes = GetFileAttributesW(folder);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        why = error_text(GetLastError());
+    else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        why = "it is not a folder";
+    return to_utf8(folder);
+}
+
+// Where the system found the program called name that it could not run:
+// beside the launcher, which it looks at first, or else in the working
+// folder. Empty when it is in neither.
+static std::string program_place(const std::string &name) {
+    for (const std::string &folder : {platform_launcher_folder(), platform_working_folder()}) {
+        std::wstring path;
+        if (!folder.empty() && to_wide((folder + "\\" + name).c_str(), path) &&
+            GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+            return folder + "\\" + name;
+    }
+    return std::string();
+}
+
 Lookup platform_look_up(const std::string &folder, const char *name, std::string &why) {
     std::wstring path;
     if (!to_wide((folder.empty() ? std::string(name) : folder + "\\" + name).c_str(), path)) {
@@ -225,6 +271,8 @@ bool platform_start_program(char *command_line, std::string &why, bool *not_foun
     const bool kept = !start_environment.empty();
     if (not_found)
         *not_found = false;
+    // The start may write into the command line.
+    const std::string name = command_line;
     if (!CreateProcessA(nullptr, command_line, nullptr, nullptr, FALSE,
                         kept ? CREATE_UNICODE_ENVIRONMENT : 0,
                         kept ? &start_environment[0] : nullptr, nullptr, &startup, &process)) {
@@ -250,6 +298,13 @@ bool platform_start_program(char *command_line, std::string &why, bool *not_foun
             why = error_text(error);
             break;
         }
+        // Which file it was, when the system found one.
+        const std::string place = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+                                          error == ERROR_DIRECTORY
+                                      ? std::string()
+                                      : program_place(name);
+        if (!place.empty())
+            why += " (" + place + ")";
         return false;
     }
     // Nobody waits for the game; the handles would only keep its process
@@ -329,6 +384,29 @@ static std::string with_crlf_line_ends(const std::string &text) {
     return out;
 }
 
+// How long reading or replacing a file keeps trying while another program
+// has it open: a virus scanner, a sync tool or a backup mostly lets go
+// within a moment, and build tools and editors wait as long for them.
+static const ULONGLONG patience_ms = 2000;
+
+static bool in_use(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// Whether another program has the file at path open. Windows refuses to
+// replace a file that is open without leave to delete it as a denied
+// access, the same error as a real lack of permission; only an attempt to
+// open the file for oneself alone tells the two apart.
+static bool open_elsewhere(const std::wstring &path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return false;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 // Links to files need an administrator's rights on Windows and are unheard
 // of for settings, and the player's profile folder already keeps other
 // accounts out: the path is taken as it stands.
@@ -400,10 +478,21 @@ bool platform_replace_file(const char *path, const std::string &contents, Replac
 
     // rename() refuses to overwrite an existing file here; this swaps the
     // name over in one step and returns only once the change is on disk.
-    if (!MoveFileExW(temporary.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return fail(ReplaceFailure::replacing, GetLastError());
-    return true;
+    // A program that has either file open (a virus scanner looking at the
+    // new one, a sync tool or a backup reading the old one) is waited out
+    // for a moment before the player is told.
+    const ULONGLONG give_up = GetTickCount64() + patience_ms;
+    for (;;) {
+        if (MoveFileExW(temporary.c_str(), target.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD error = GetLastError();
+        const bool held = in_use(error) || (error == ERROR_ACCESS_DENIED &&
+                                            (open_elsewhere(target) || open_elsewhere(temporary)));
+        if (!held || GetTickCount64() >= give_up)
+            return fail(ReplaceFailure::replacing, held ? ERROR_SHARING_VIOLATION : error);
+        Sleep(50);
+    }
 }
 
 FileRead platform_read_file(const char *path, std::size_t limit, std::string &contents,
@@ -425,9 +514,15 @@ FileRead platform_read_file(const char *path, std::size_t limit, std::string &co
         why = reason::is_a_folder;
         return FileRead::failed;
     }
-    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A program that lets nobody else read the file is waited out for a
+    // moment, as when replacing it.
+    const ULONGLONG give_up = GetTickCount64() + patience_ms;
+    HANDLE file;
+    while ((file = CreateFileW(
+                wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) == INVALID_HANDLE_VALUE &&
+           in_use(GetLastError()) && GetTickCount64() < give_up)
+        Sleep(50);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)

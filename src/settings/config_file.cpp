@@ -10,13 +10,16 @@
 
 #include <allegro5/allegro.h>
 
+#include <algorithm>
 #include <cfloat>
-#include <cmath>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <locale>
 #include <sstream>
+#include <string>
+#include <system_error>
 #include <type_traits>
 #include <variant>
 
@@ -121,16 +124,86 @@ static int to_int(const char *text) {
     return static_cast<int>(value);
 }
 
-// As atof reads it, narrowed to float; a finite number beyond float's range
-// takes the nearest limit, since narrowing it would be undefined.
-static float to_float(const char *text) {
-    double value = std::atof(text);
-    if (std::isfinite(value)) {
-        if (value > FLT_MAX)
-            return FLT_MAX;
-        if (value < -FLT_MAX)
-            return -FLT_MAX;
+// A number as the game reads it on Windows, where it runs: the old C
+// runtime's atof. Blanks first, then an optional sign, digits with at most
+// one decimal point, and an exponent after e, E, d or D; the first character
+// that does not fit ends it, and text without a digit reads as 0. Newer
+// runtimes (Linux's, and Windows' own since 2015) also read "nan", "inf" and
+// hexadecimal numbers ("0x1p-3"), which that one reads as 0: here they read
+// as 0 on every system, so that a file gives the same settings wherever the
+// launcher runs, and the game reads back what the launcher read. A number
+// beyond a double's range reads as the largest double of its sign, or as a
+// zero of its sign when too small: the old runtime's infinity would be
+// written back as "inf", which it then reads as 0.
+static double decimal_number(const char *text) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const char *p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        ++p;
+
+    // The number without its sign and with "e" before the exponent, as
+    // from_chars reads it whatever the locale; from_chars alone would also
+    // take "nan" and "inf".
+    std::string number;
+    std::size_t digits = 0;
+    // Where the first significant digit stands, as a power of ten.
+    long long magnitude = 0;
+    bool significant = false;
+    for (; digit(*p); ++p, ++digits) {
+        number += *p;
+        significant = significant || *p != '0';
+        magnitude += significant ? 1 : 0;
     }
+    if (*p == '.') {
+        number += *p++;
+        for (; digit(*p); ++p, ++digits) {
+            number += *p;
+            if (!significant && *p != '0')
+                significant = true;
+            else if (!significant)
+                --magnitude;
+        }
+    }
+    // Without a digit ("-inf") nothing was converted, which gives 0; zeros
+    // keep their sign.
+    if (!significant)
+        return digits > 0 && negative ? -0.0 : 0.0;
+    if (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D') {
+        const char *exponent = p + 1;
+        const bool exponent_negative = *exponent == '-';
+        if (*exponent == '+' || *exponent == '-')
+            ++exponent;
+        if (digit(*exponent)) {
+            // Capped where no file's worth of digits could bring the
+            // number back into range.
+            long long value = 0;
+            number += exponent_negative ? "e-" : "e";
+            for (; digit(*exponent); ++exponent) {
+                number += *exponent;
+                value = std::min(value * 10 + (*exponent - '0'), 100000000LL);
+            }
+            magnitude += exponent_negative ? -value : value;
+        }
+    }
+
+    double value = 0;
+    if (std::from_chars(number.data(), number.data() + number.size(), value).ec ==
+        std::errc::result_out_of_range)
+        value = magnitude > 0 ? DBL_MAX : 0.0;
+    return negative ? -value : value;
+}
+
+// A decimal number narrowed to float; beyond float's range it takes the
+// nearest limit, since narrowing it would be undefined.
+static float to_float(const char *text) {
+    const double value = decimal_number(text);
+    if (value > FLT_MAX)
+        return FLT_MAX;
+    if (value < -FLT_MAX)
+        return -FLT_MAX;
     return static_cast<float>(value);
 }
 
@@ -191,7 +264,13 @@ class Reader {
 bool Configuration::read() {
     log_message("Reading configuration file.");
     as_read = take_settings_snapshot(config_file_path());
-    if (as_read.state != SettingsFileSnapshot::read || !read_from(as_read.bytes)) {
+    if (as_read.state == SettingsFileSnapshot::read && !read_from(as_read.bytes)) {
+        // Its settings never reached the dialog, as with a file that could
+        // not be read at all.
+        as_read.state = SettingsFileSnapshot::unreadable;
+        as_read.why = out_of_memory;
+    }
+    if (as_read.state != SettingsFileSnapshot::read) {
         log_message("Could not read configuration file.\n");
         return false;
     }
@@ -286,6 +365,26 @@ class Writer {
 
 } // namespace
 
+// Allegro names no settings folder when the folder it belongs in cannot be
+// reached: the player is told which folder that is, where the system names
+// one.
+static std::string missing_settings_folder_text() {
+    std::string unreachable;
+    const std::string base = platform_settings_base_folder(unreachable);
+    std::string text = "the launcher could not find your settings folder";
+    if (base.empty())
+        return text;
+    const std::string separator(1, platform_path_separator());
+    // A drive's root ends in a separator already.
+    const bool ends_in_separator = base.back() == separator[0] || base.back() == '/';
+    text += ", " + base + (ends_in_separator ? "" : separator) + al_get_org_name() + separator +
+            al_get_app_name();
+    if (!unreachable.empty())
+        text += ", because the folder it belongs in, " + base + ", cannot be reached (" +
+                unreachable + ")";
+    return text;
+}
+
 bool Configuration::write(std::string &why) {
     log_message("Saving configuration file.");
     const std::string path = config_file_path();
@@ -297,7 +396,14 @@ bool Configuration::write(std::string &why) {
     // goes back to its default. The size in force stays the one the dialog
     // was preset from.
     const SettingsFileSnapshot now = take_settings_snapshot(path);
-    if (now.state != SettingsFileSnapshot::unreadable &&
+    // A file that could not be read at start-up holds settings the dialog
+    // never showed, so the dialog's values (the defaults, unless the player
+    // changed them) would replace the player's own without a word. It is
+    // left alone for the rest of the run, even once it can be read; one
+    // removed meanwhile is no longer there to lose.
+    const bool unread_at_start = as_read.state == SettingsFileSnapshot::unreadable &&
+                                 now.state == SettingsFileSnapshot::read;
+    if (!unread_at_start && now.state != SettingsFileSnapshot::unreadable &&
         (now.state != as_read.state || now.bytes != as_read.bytes)) {
         Configuration current;
         if (now.state == SettingsFileSnapshot::read && !current.read_from(now.bytes)) {
@@ -330,6 +436,17 @@ bool Configuration::write(std::string &why) {
     version = 2;
     reverb = pending_reverb;
 
+    if (unread_at_start) {
+        if (as_read.blocked_folder.empty())
+            why = "the settings file is there, but it could not be read when the launcher "
+                  "started (" +
+                  as_read.why + "), so it was left as it is";
+        else
+            why = "the folder " + as_read.blocked_folder +
+                  " could not be read when the launcher started (" + as_read.why +
+                  "), so the settings file in it was left as it is";
+        return false;
+    }
     const bool saved = store(path, now, why);
     // A later save in this run then tells its own file from someone else's
     // changes.
@@ -342,7 +459,7 @@ bool Configuration::store(const std::string &path, const SettingsFileSnapshot &n
                           std::string &why) const {
     if (path.empty()) {
         why = al_is_system_installed()
-                  ? "the launcher could not find your settings folder"
+                  ? missing_settings_folder_text()
                   : "the launcher could not find your settings folder, because the game "
                     "library did not start";
         return false;

@@ -17,7 +17,8 @@ class Configuration {
     // record is made anew from the defaults and what the file holds now,
     // and only the dialog's values are put over it. False, with the reason
     // in plain words in why, when the file was not written; a file that is
-    // there but cannot be read is never replaced.
+    // there but cannot be read, or could not be when read() looked, is
+    // never replaced.
     bool write(std::string &why);
 
     // Members in the order of the record. Most are carried in config.ini by
@@ -71,7 +72,7 @@ class Configuration {
 
   private:
     // config.ini as read() found it, to tell at the save whether anyone
-    // changed it meanwhile.
+    // changed it meanwhile; unreadable too when its bytes gave no record.
     SettingsFileSnapshot as_read;
 
     // Sets each of the dialog's values to the one in force.

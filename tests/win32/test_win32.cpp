@@ -227,8 +227,9 @@ TEST_F(Win32Platform, FailedReplaceLeavesTheOldFileAloneAndSaysWhy) {
     const std::wstring target = dir + L"\\config.ini";
     write_file(target, "old\r\n");
 
-    // The old file held open by a program that lets nobody delete it, as an
-    // editor or a scanner might.
+    // The old file held open, for longer than the replace waits, by a
+    // program that lets nobody delete it, as an editor or a backup might:
+    // Windows calls that a denied access, the player is told what it is.
     HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -236,7 +237,7 @@ TEST_F(Win32Platform, FailedReplaceLeavesTheOldFileAloneAndSaysWhy) {
     EXPECT_FALSE(platform_replace_file(utf8(target).c_str(), "new\n", failure));
     CloseHandle(held);
     EXPECT_EQ(failure.step, ReplaceFailure::replacing);
-    EXPECT_FALSE(failure.why.empty());
+    EXPECT_EQ(failure.why, "another program is using it");
     EXPECT_EQ(slurp(target), "old\r\n");
     EXPECT_EQ(entries_of(dir), std::vector<std::wstring>{L"config.ini"});
 
@@ -436,6 +437,36 @@ TEST_F(Win32Platform, LauncherOwnDirectoryIsSearchedBeforeTheWorkingDirectory) {
         << record;
 }
 
+// Windows keeps a working folder in MAX_PATH characters with a backslash at
+// its end: 258 characters of path at most.
+TEST(Win32Folders, FolderTooLongToStartInIsSaidSo) {
+    const std::string base = "C:\\Games\\";
+    const auto folder = [&](std::size_t length) {
+        return base + std::string(length - base.size(), 'x');
+    };
+    const struct {
+        std::string folder;
+        std::string why;
+    } cases[] = {
+        {"C:\\Games", ""},
+        {folder(258), ""},
+        {folder(258) + "\\", ""},
+        {folder(259), "its path is too long for Windows (259 characters, of at most 258)"},
+        {folder(300) + "\\", "its path is too long for Windows (300 characters, of at most 258)"},
+        // Counted as Windows counts them, not in UTF-8's bytes.
+        {base + std::string(100, 'x') + "\\" +
+             [] {
+                 std::string letters;
+                 for (int i = 0; i < 147; ++i)
+                     letters += "ü";
+                 return letters;
+             }(),
+         ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platform_cannot_start_in(c.folder), c.why) << c.folder.size();
+}
+
 TEST_F(Win32Platform, GameThatCannotStartIsReportedWithTheReason) {
     write_file(L"NotAProgram.exe", "just text\r\n");
     ASSERT_TRUE(CreateDirectoryW(L"Folder.exe", nullptr));
@@ -458,7 +489,9 @@ TEST_F(Win32Platform, GameThatCannotStartIsReportedWithTheReason) {
         std::string why;
         bool not_found = c.not_found == 0;
         EXPECT_FALSE(platform_start_program(command_line, why, &not_found)) << c.name;
-        EXPECT_EQ(why, c.why ? c.why : why) << c.name;
+        // Something found is named with its place.
+        const std::string place = c.not_found == 0 ? " (" + utf8(dir) + "\\" + c.name + ")" : "";
+        EXPECT_EQ(why, c.why ? c.why + place : why) << c.name;
         if (c.not_found >= 0) {
             EXPECT_EQ(not_found, c.not_found == 1) << c.name;
         }

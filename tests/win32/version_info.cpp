@@ -40,10 +40,10 @@ int wmain(int argc, wchar_t **argv) {
     UINT length = 0;
     if (VerQueryValueW(data.data(), L"\\", reinterpret_cast<void **>(&fixed), &length) &&
         length >= sizeof *fixed) {
-        std::printf("binary FileVersion=%lu.%lu.%lu.%lu\n", HIWORD(fixed->dwFileVersionMS),
+        std::printf("binary FileVersion=%u.%u.%u.%u\n", HIWORD(fixed->dwFileVersionMS),
                     LOWORD(fixed->dwFileVersionMS), HIWORD(fixed->dwFileVersionLS),
                     LOWORD(fixed->dwFileVersionLS));
-        std::printf("binary ProductVersion=%lu.%lu.%lu.%lu\n", HIWORD(fixed->dwProductVersionMS),
+        std::printf("binary ProductVersion=%u.%u.%u.%u\n", HIWORD(fixed->dwProductVersionMS),
                     LOWORD(fixed->dwProductVersionMS), HIWORD(fixed->dwProductVersionLS),
                     LOWORD(fixed->dwProductVersionLS));
         std::printf("binary FileType=%lu\n", fixed->dwFileType);

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The package for players: the executable the other tests drive, a read-me
-# that first of all says where to start the launcher from, and the licences
-# of everything linked into it, all at the top of the archive so that it
-# unpacks beside the game. Named after the release, its entries in order
-# and dated from the changelog, so that every build of it is the same bytes.
+# in the order a player meets it, and the licences of everything linked
+# into it, all at the top of the archive so that it unpacks beside the
+# game. Named after the release, its entries in order and dated from the
+# changelog, so that every build of it is the same bytes.
 . "$(dirname "$0")/../e2e/lib.sh"
 
 changelog="$SOURCE_DIR/packaging/changelog"
@@ -28,15 +28,24 @@ check "every entry dated $released, the release's date ($dates)" test "$dates" =
 check "the launcher as built and tested" cmp "$LAUNCHER" "$T/unpacked/gladmere-launcher.exe"
 
 readme="$T/unpacked/gladmere-launcher-readme.txt"
-head -n 12 "$readme" | tr -d '\r' | tr '\n' ' ' | tr -s ' ' >"$T/readme-start"
-check "the read-me begins with where to start the launcher from" \
-    grep -q "Start the launcher from the game's folder" "$T/readme-start"
-for way in 'double-click it there' '"Start in"' '"Extract All"'; do
-    check "and how: $way" grep -qF "$way" "$T/readme-start"
-done
-check "it says where the settings live" grep -qF '%APPDATA%\Tallowick\Gladmere\config.ini' "$readme"
-for box in "Settings not saved" "Game not started"; do
-    check "and what the box \"$box\" means" grep -q "^- \"$box\": " "$readme"
+# The read-me in the order a player meets it: unpacking (and what to do
+# when it went elsewhere), starting (SmartScreen's box on the way), the
+# dialog, the boxes, the settings.
+rest=$(tr -d '\r' <"$readme" | tr '\n' ' ' | tr -s ' ')
+then_says() { # text, after what was found before it
+    case "$rest" in
+    *"$1"*) rest=${rest#*"$1"} ;;
+    *) return 1 ;;
+    esac
+}
+for text in "1. Unpack it into the game's folder" '"Extract All..."' \
+    'Move gladmere-launcher.exe from there into the game'"'"'s folder' \
+    "2. Start it from the game's folder" 'Double-click gladmere-launcher.exe in the game'"'"'s folder' \
+    '"Windows protected your PC"' '"More info", then "Run anyway"' '"Start in"' \
+    "3. Choose and play" "1024x576, 1280x720 and 1920x1080 are always in the list" \
+    "left out" "2560x1080" "4. If a box appears" '- "Settings not saved": ' \
+    '- "Game not started": ' "5. Your settings" '%APPDATA%\Tallowick\Gladmere\config.ini'; do
+    check "the read-me then says: $text" then_says "$text"
 done
 
 notice() { # licence file, text it holds

@@ -2,7 +2,9 @@
 # "Save and Play!" on Windows: in a fresh profile the folders are made and
 # config.ini holds the defaults with CR LF line ends; the game the working
 # directory holds is started in that directory with the launcher's
-# environment, and the launcher does not wait for it.
+# environment, and the launcher does not wait for it. A game missing or
+# damaged is named in the "Game not started" box, with where it was looked
+# for or found.
 . "$(dirname "$0")/lib.sh"
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(windows_path "$WORK")
@@ -57,5 +59,17 @@ check "no game: status 1 (got $STATUS)" test "$STATUS" -eq 1
 check "no game: nothing started" no_game_started
 check "no game: the box names both programs and the folder ($(cat "$T/stderr"))" grep -qF \
     "Game not started: Neither Gladmere.exe nor GladmereDemo.exe is in the folder the launcher was started from ($work)." \
+    "$T/stderr"
+
+# A damaged Gladmere.exe (text under the program's name): the player is told
+# what is wrong with it and where it lies.
+printf 'not a program\r\n' >"$WORK/Gladmere.exe"
+start_launcher
+wait_dialog && click_save_and_play
+check "damaged game: the player is told" answer_box "Game not started" damaged-game
+wait_launcher
+check "damaged game: status 1 (got $STATUS)" test "$STATUS" -eq 1
+check "damaged game: the box names the program and where it lies ($(cat "$T/stderr"))" grep -qF \
+    "Game not started: Gladmere.exe could not be started: it is not a program this system can run ($work\\Gladmere.exe)." \
     "$T/stderr"
 finish

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Saves that cannot replace config.ini on Windows: held open by another
-# program that lets nobody delete or replace it (an editor, a virus
-# scanner), or marked read-only by the player. Each time the player is told
-# in the "Settings not saved" box, the old file stays as it was, byte for
-# byte, and the game starts all the same.
+# Saves that cannot replace config.ini on Windows because the player may not
+# change it: marked read-only, or refused by the system. Each time the player
+# is told in the "Settings not saved" box, in words that say so rather than
+# that another program is using the file (held_settings.sh), the old file
+# stays as it was, byte for byte, and the game starts all the same.
 . "$(dirname "$0")/lib.sh"
 
 mkdir -p "$SETTINGS"
@@ -26,17 +26,31 @@ save_refused() { # what, reason
     check "$1: the game started all the same" grep -q '^exe=.*\\Gladmere.exe$' <<<"$(game_record)"
 }
 
+# A file the system lets nobody change: Linux's immutable flag, which Wine
+# reports to Windows programs as a denied access. Taken off again whatever
+# ends the test, or the prefix could not be removed.
+eval "$(declare -f e2e_cleanup | sed '1s/^e2e_cleanup/prefix_cleanup/')"
+e2e_cleanup() {
+    chattr -i "$SETTINGS/config.ini" 2>/dev/null
+    prefix_cleanup
+}
 cp "$T/before.ini" "$SETTINGS/config.ini"
-mkdir -p "$T/holder"
-(cd "$T/holder" && exec "$WINE" "$HOLDER" "$(windows_path "$SETTINGS/config.ini")") &
-within 10 test -e "$T/holder/held"
-check "another program holds config.ini" test -e "$T/holder/held"
-save_refused "held open"
-touch "$T/holder/release"
+if chattr +i "$SETTINGS/config.ini" 2>/dev/null; then
+    save_refused "not to be changed"
+    chattr -i "$SETTINGS/config.ini"
+    check "not to be changed: the box says why ($(cat "$T/stderr"))" grep -qF \
+        "Settings not saved: Your choices could not be saved: the settings file could not be replaced (you do not have permission)." \
+        "$T/stderr"
+else
+    echo "SKIP: not to be changed: this file system or user cannot make a file immutable (chattr +i)" >&2
+fi
 
 # Wine shows a file without write permission as read-only to Windows
 # programs.
 chmod a-w "$SETTINGS/config.ini"
 check "config.ini is read-only" bash -c "\"$WINE\" cmd /c attrib \"$(windows_path "$SETTINGS/config.ini")\" | grep -q '^ *A* *R'"
 save_refused "read-only"
+check "read-only: the box says why ($(cat "$T/stderr"))" grep -qF \
+    "Settings not saved: Your choices could not be saved: the settings file could not be replaced (it is read-only)." \
+    "$T/stderr"
 finish
