@@ -152,16 +152,3 @@ void remove_abandoned_temporaries(const std::string &folder, const std::string &
             fs::remove(entry->path(), ignored);
     }
 }
-
-#ifndef _WIN32
-// Only Windows has anything to say here. (In this file until the POSIX half
-// of the platform layer has a place for them.)
-
-// A working folder is opened by its path one folder at a time, so no path
-// is too long for it.
-std::string platform_cannot_start_in(const std::string &) { return std::string(); }
-
-// The settings folder is under XDG_CONFIG_HOME, or the home folder; when
-// Allegro finds neither, there is no folder to name.
-std::string platform_settings_base_folder(std::string &) { return std::string(); }
-#endif

@@ -24,6 +24,10 @@ bool platform_file_exists(const char *name) { return access(name, F_OK) == 0; }
 
 char platform_path_separator() { return '/'; }
 
+// The settings folder is under XDG_CONFIG_HOME, or the home folder; when
+// Allegro finds neither, there is no folder to name.
+std::string platform_settings_base_folder(std::string &) { return std::string(); }
+
 bool platform_make_directory(const char *path, ReplaceFailure &failure) {
     Place place;
     return safe_path::walk(path, safe_path::Walk::making_folders, place, failure);

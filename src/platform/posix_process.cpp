@@ -328,6 +328,10 @@ bool platform_start_program(char *command_line, std::string &why, bool *not_foun
     return rc == 0;
 }
 
+// A working folder is opened by its path one folder at a time, so no path
+// is too long for it.
+std::string platform_cannot_start_in(const std::string &) { return std::string(); }
+
 // X has no scaling of its own to keep.
 void platform_keep_system_scaling() {}
 
