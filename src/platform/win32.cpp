@@ -407,6 +407,38 @@ static bool open_elsewhere(const std::wstring &path) {
     return GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
+// Puts the complete new file in place of target. An old file is replaced
+// with ReplaceFileW, which keeps what the player or Windows set on it: its
+// security descriptor (who may read or change it), its attributes (hidden,
+// not indexed) and its creation time; MoveFileExW would give the new file
+// the folder's defaults instead. The old file goes to backup's name on the
+// way, so that a replace that stops half-way can put it back; it is removed
+// once the new one is in place. A first file is moved into place, and
+// returns only once the change is on the disk. False with GetLastError()
+// telling why, target then as it was.
+static bool put_in_place(const std::wstring &replacement, const std::wstring &target,
+                         const std::wstring *backup) {
+    if (!backup)
+        return MoveFileExW(replacement.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    // A descriptor or attributes the player may not set (on a network share)
+    // do not stop the save.
+    if (ReplaceFileW(target.c_str(), replacement.c_str(), backup->c_str(),
+                     REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                     nullptr)) {
+        DeleteFileW(backup->c_str());
+        return true;
+    }
+    const DWORD error = GetLastError();
+    // The old file went to the backup's name, and the new one could not
+    // take its place: the old one goes back.
+    if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        GetFileAttributesW(backup->c_str()) != INVALID_FILE_ATTRIBUTES)
+        MoveFileExW(backup->c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+    SetLastError(error);
+    return false;
+}
+
 // Links to files need an administrator's rights on Windows and are unheard
 // of for settings, and the player's profile folder already keeps other
 // accounts out: the path is taken as it stands.
@@ -476,19 +508,25 @@ bool platform_replace_file(const char *path, const std::string &contents, Replac
     CloseHandle(file);
     file = INVALID_HANDLE_VALUE;
 
-    // rename() refuses to overwrite an existing file here; this swaps the
-    // name over in one step and returns only once the change is on disk.
     // A program that has either file open (a virus scanner looking at the
     // new one, a sync tool or a backup reading the old one) is waited out
     // for a moment before the player is told.
+    const bool existed = attributes != INVALID_FILE_ATTRIBUTES;
+    std::wstring backup;
+    if (existed &&
+        !to_wide((utf8_path.substr(0, utf8_path.size() - name.size()) + temporary_name_for(name))
+                     .c_str(),
+                 backup))
+        return fail(ReplaceFailure::replacing, ERROR_INVALID_NAME);
     const ULONGLONG give_up = GetTickCount64() + patience_ms;
     for (;;) {
-        if (MoveFileExW(temporary.c_str(), target.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        if (put_in_place(temporary, target, existed ? &backup : nullptr))
             return true;
         const DWORD error = GetLastError();
-        const bool held = in_use(error) || (error == ERROR_ACCESS_DENIED &&
-                                            (open_elsewhere(target) || open_elsewhere(temporary)));
+        const bool held =
+            in_use(error) ||
+            ((error == ERROR_ACCESS_DENIED || error == ERROR_UNABLE_TO_REMOVE_REPLACED) &&
+             (open_elsewhere(target) || open_elsewhere(temporary)));
         if (!held || GetTickCount64() >= give_up)
             return fail(ReplaceFailure::replacing, held ? ERROR_SHARING_VIOLATION : error);
         Sleep(50);

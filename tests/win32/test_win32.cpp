@@ -5,6 +5,10 @@
 #include "platform/platform.h"
 #include "platform/win32.h"
 
+#include <windows.h>
+
+#include <sddl.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -221,6 +225,66 @@ TEST_F(Win32Platform, ReplacePutsTheNewTextInPlaceWithWindowsLineEnds) {
             EXPECT_EQ(entries_of(wfolder), std::vector<std::wstring>{L"config.ini"}) << label;
         }
     }
+}
+
+// The security descriptor of a file, as text, without what Windows adds
+// by itself to any file made in the folder.
+std::wstring access_of(const std::wstring &path) {
+    DWORD size = 0;
+    const SECURITY_INFORMATION which = DACL_SECURITY_INFORMATION;
+    GetFileSecurityW(path.c_str(), which, nullptr, 0, &size);
+    std::vector<char> descriptor(size);
+    if (!size || !GetFileSecurityW(path.c_str(), which, descriptor.data(), size, &size))
+        return L"(none)";
+    wchar_t *text = nullptr;
+    if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor.data(), SDDL_REVISION_1,
+                                                              which, &text, nullptr))
+        return L"(unreadable)";
+    std::wstring result = text;
+    LocalFree(text);
+    return result;
+}
+
+// What the player or Windows set on the file replaced stays on the new one:
+// its attributes and who may read or change it.
+TEST_F(Win32Platform, ReplaceKeepsTheOldFilesAttributesAndAccess) {
+    const std::wstring target = dir + L"\\config.ini";
+    write_file(target, "old\r\n");
+    ASSERT_TRUE(SetFileAttributesW(target.c_str(),
+                                   FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
+    // The player may do anything with it, everyone else only read it.
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    char user[256];
+    DWORD size = sizeof user;
+    ASSERT_TRUE(GetTokenInformation(token, TokenUser, user, size, &size));
+    CloseHandle(token);
+    wchar_t *player = nullptr;
+    ASSERT_TRUE(ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER *>(user)->User.Sid, &player));
+    const std::wstring rules = L"D:P(A;;FA;;;" + std::wstring(player) + L")(A;;FR;;;WD)";
+    LocalFree(player);
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(rules.c_str(), SDDL_REVISION_1,
+                                                                     &descriptor, nullptr));
+    ASSERT_TRUE(SetFileSecurityW(target.c_str(), DACL_SECURITY_INFORMATION, descriptor));
+    LocalFree(descriptor);
+    const std::wstring access = access_of(target);
+
+    ReplaceFailure failure;
+    EXPECT_TRUE(platform_replace_file(utf8(target).c_str(), "new\n", failure)) << failure.why;
+    EXPECT_EQ(slurp(target), "new\r\n");
+    // Neither the new file's name nor the old one's on the way is left.
+    EXPECT_EQ(entries_of(dir), std::vector<std::wstring>{L"config.ini"});
+
+    // Wine keeps neither: its ReplaceFileW drops the hidden attribute, it
+    // does not store "not indexed" at all, and it makes a file's access
+    // from its Unix permissions, whatever was set.
+    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+        GTEST_SKIP() << "under Wine: that the attributes and access stay is for Windows to show";
+    EXPECT_EQ(GetFileAttributesW(target.c_str()) &
+                  (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED),
+              static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
+    EXPECT_EQ(access_of(target), access);
 }
 
 TEST_F(Win32Platform, FailedReplaceLeavesTheOldFileAloneAndSaysWhy) {
