@@ -14,6 +14,7 @@
 
 #include <allegro5/allegro.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -104,7 +105,9 @@ std::string float_text(float value) {
     return out.str();
 }
 
-// Every member the writer stores, by its key, as text.
+// Every member the writer stores, by its key, as text. Kept by hand, apart
+// from the table of keys, so that it checks the table; LLVMFuzzerInitialize
+// refuses to run when it lacks a key the writer writes.
 std::vector<std::pair<std::string, std::string>> stored(const Configuration &c) {
     auto b = [](bool v) { return std::string(v ? "true" : "false"); };
     auto i = [](int v) { return std::to_string(v); };
@@ -145,6 +148,40 @@ std::vector<std::pair<std::string, std::string>> stored(const Configuration &c) 
     return fields;
 }
 
+// The keys of a file the writer wrote, in its order.
+std::vector<std::string> keys_in(const std::string &saved) {
+    std::vector<std::string> keys;
+    std::istringstream in(saved);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find('=') != std::string::npos)
+            keys.push_back(line.substr(0, line.find('=')));
+    return keys;
+}
+
+// stored() names every key a save writes and no other: a key added to the
+// table and not to stored() would never be compared.
+void check_stored_names_every_key(const std::string &path) {
+    Configuration defaults;
+    std::string why;
+    if (!defaults.write(why))
+        fail("the defaults could not be saved: " + why);
+    const std::vector<std::string> written = keys_in(file_bytes(path));
+    std::vector<std::string> listed;
+    for (const auto &field : stored(defaults))
+        listed.push_back(field.first);
+    std::string wrong;
+    for (const std::string &key : written)
+        if (std::find(listed.begin(), listed.end(), key) == listed.end())
+            wrong += " " + key + " (written, missing from stored() in fuzz/config_roundtrip.cpp)";
+    for (const std::string &key : listed)
+        if (std::find(written.begin(), written.end(), key) == written.end())
+            wrong += " " + key + " (in stored(), never written)";
+    if (!wrong.empty())
+        fail("the fuzzer's list of stored members is out of date:" + wrong);
+    unlink(path.c_str());
+}
+
 void check_only_config_ini_left(const char *after) {
     const std::vector<std::string> names = entries(settings_dir);
     if (names.size() != 1 || names[0] != "config.ini") {
@@ -177,6 +214,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
         fail("cannot create " + settings_dir);
     if (config_file_path() != settings_dir + "/config.ini")
         fail("Allegro puts config.ini at " + config_file_path());
+    check_stored_names_every_key(settings_dir + "/config.ini");
     // Registered after Allegro's own shutdown, so it runs before it.
     std::atexit([] {
         const std::string dir = settings_dir;
