@@ -185,6 +185,35 @@ alternative_links() {
     done
 }
 
+# Files the packages' own scripts made when they were installed (Wine's
+# copy of zlib1.dll, the caches of fonts, icons and loaders): in no
+# package's list, but in a folder of packages of the view alone. Found once
+# (one line each: the file, then the packages owning its folder); anything
+# else in no list came from outside Debian's packages and stays out.
+made_by_scripts=
+find_made_by_scripts() {
+    made_by_scripts=$work/made-by-scripts
+    local owned=$work/owned
+    # Every listed path, with the package (without its architecture) listing it.
+    for list in /var/lib/dpkg/info/*.list; do
+        name=${list##*/}
+        name=${name%.list}
+        sed -e "s|\$|\t${name%%:*}|" "$list"
+    done | sed -f <(usr_merged) >"$owned"
+    find /usr /var/lib /var/cache -xdev ! -type d ! -path '/usr/local/*' ! -path '/var/lib/dpkg/*' \
+        ! -path '/var/lib/apt/*' ! -path '/var/cache/apt/*' 2>/dev/null |
+        awk -F '\t' 'FILENAME == ARGV[1] { listed[$1] = 1; owners[$1] = owners[$1] " " $2; next }
+            !($0 in listed) { folder = $0; sub(/\/[^\/]*$/, "", folder); if (folder in owners) print $0 "\t" owners[folder] }' \
+            "$owned" - >"$made_by_scripts"
+    rm "$owned"
+}
+view_made_by_scripts() { # packages...
+    awk -F '\t' -v names="$(printf '%s\n' "${@%%:*}")" '
+        BEGIN { n = split(names, list, "\n"); for (i = 1; i <= n; i++) in_view[list[i]] = 1 }
+        { count = split($2, owner, " "); for (i = 1; i <= count; i++) if (!(owner[i] in in_view)) next; print $1 }' \
+        "$made_by_scripts"
+}
+
 make_view() { # root packages...
     local root=$1
     shift
@@ -193,7 +222,8 @@ make_view() { # root packages...
     for top in /bin /lib /lib32 /lib64 /libx32 /sbin; do
         [ -L "$top" ] && cp -P "$top" "$root$top"
     done
-    { package_files "$@" && alternative_links; } | sed -f <(usr_merged) | sort -u |
+    { package_files "$@" && alternative_links && view_made_by_scripts "$@"; } |
+        sed -f <(usr_merged) | sort -u |
         perl -lne 'print if -l || (-e _ && !-d _)' |
         (cd / && xargs -d '\n' cp -P -l --parents -t "$root")
     cp -a -l /etc "$root/"
@@ -244,6 +274,7 @@ run_in_view() { # root clone log command...
         bash -c "$*" >"$log" 2>&1
 }
 
+find_made_by_scripts
 failed=()
 for set in "${sets[@]}"; do
     if needs_windows "$set" && [ -z "$windows_sources" ]; then
