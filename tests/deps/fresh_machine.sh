@@ -19,8 +19,8 @@
 #
 # A view is made of hard links to the machine's files and mounted read-only
 # by bubblewrap as the root of a namespace of its own: it takes seconds and
-# hardly any room. It needs root and the work folder on the filesystem of
-# /usr; without them the check is skipped (exit status 77).
+# hardly any room. It needs root, namespaces, and the work folder on the
+# mount of /usr; without them the check is skipped (exit status 77).
 set -euo pipefail
 source_root=$(cd "$(dirname "$0")/../.." && pwd)
 say() { echo "fresh machine: $*" >&2; }
@@ -50,8 +50,12 @@ fi
 command -v bwrap >/dev/null || skip "needs bubblewrap (scripts/install-deps all)"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
-[ "$(stat -c %d "$work")" = "$(stat -c %d /usr/bin)" ] ||
-    skip "$work is on another filesystem than /usr: its files cannot be linked there"
+probe=$work/.link-probe
+rm -f "$probe"
+ln /usr/bin/env "$probe" 2>/dev/null ||
+    skip "the machine's files cannot be linked into $work (another filesystem or mount than /usr)"
+rm -f "$probe"
+bwrap --ro-bind / / true 2>/dev/null || skip "bubblewrap cannot make a namespace here"
 
 windows_sources=
 if [ -n "${WINDOWS_SOURCES:-}" ]; then
