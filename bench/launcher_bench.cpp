@@ -32,6 +32,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "defaults_ini.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -50,6 +52,7 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char **environ;
@@ -66,50 +69,6 @@ const double give_up_seconds = 20.0;
 // Between the dialog's map and the click: its first drawing is done and the
 // event loop waits, so the click measures the button's path alone.
 const double settle_seconds = 0.3;
-
-const char realistic_config[] = "[gfx]\n"
-                                "vsync=true\n"
-                                "screen_w=1920\n"
-                                "screen_h=1080\n"
-                                "fullscreen=false\n"
-                                "low_graphics=false\n"
-                                "water_shader=true\n"
-                                "linear_filtering=true\n"
-                                "force_opengl=false\n"
-                                "show_fps=false\n"
-                                "\n"
-                                "[audio]\n"
-                                "audio_device=-1\n"
-                                "music_volume=0.7\n"
-                                "sfx_volume=0.85\n"
-                                "music_off=false\n"
-                                "reverb=true\n"
-                                "\n"
-                                "[input]\n"
-                                "key_left=1\n"
-                                "key_right=4\n"
-                                "key_up=23\n"
-                                "key_down=19\n"
-                                "key_ability0=84\n"
-                                "key_ability1=82\n"
-                                "key_ability2=83\n"
-                                "key_ability3=85\n"
-                                "key_menu=59\n"
-                                "key_run=215\n"
-                                "key_switch=64\n"
-                                "joy_stick=0\n"
-                                "joy_menu=9\n"
-                                "joy_switch=4\n"
-                                "joy_ability0=3\n"
-                                "joy_ability1=2\n"
-                                "joy_ability2=1\n"
-                                "joy_ability3=0\n"
-                                "\n"
-                                "[miscellaneous]\n"
-                                "version=2\n"
-                                "language=English\n"
-                                "debugmode=false\n"
-                                "important=false\n";
 
 double now() {
     timespec ts;
@@ -128,6 +87,28 @@ void sleep_for(double seconds) {
 [[noreturn]] void die(const std::string &message) {
     std::fprintf(stderr, "launcher-bench: %s\n", message.c_str());
     std::exit(1);
+}
+
+// A player's config.ini: the defaults, played with for a while. Another
+// screen size, windowed, quieter, the keys moved to W, A, S, D and the
+// abilities to the arrows, a joystick.
+std::string realistic_config() {
+    const std::pair<const char *, const char *> changed[] = {
+        {"screen_w", "1920"},    {"screen_h", "1080"},   {"fullscreen", "false"},
+        {"music_volume", "0.7"}, {"sfx_volume", "0.85"}, {"key_left", "1"},
+        {"key_right", "4"},      {"key_up", "23"},       {"key_down", "19"},
+        {"key_ability0", "84"},  {"key_ability1", "82"}, {"key_ability2", "83"},
+        {"key_ability3", "85"},  {"joy_stick", "0"},
+    };
+    std::string text = defaults_ini;
+    for (const auto &line : changed) {
+        const std::size_t at = text.find("\n" + std::string(line.first) + "=");
+        if (at == std::string::npos)
+            die(std::string("the defaults file has no key ") + line.first);
+        const std::size_t value = text.find('=', at) + 1;
+        text.replace(value, text.find('\n', value) - value, line.second);
+    }
+    return text;
 }
 
 struct Options {
@@ -337,7 +318,7 @@ void prepare_scene(Scene &s, const std::string &base, const std::string &game,
     }
     make_dirs(settings);
     make_dirs(s.work);
-    write_file(settings + "/config.ini", realistic_config);
+    write_file(settings + "/config.ini", realistic_config().c_str());
     if (symlink(game.c_str(), (s.work + "/Gladmere.exe").c_str()) != 0)
         die("cannot place the game");
 

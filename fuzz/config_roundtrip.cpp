@@ -15,6 +15,7 @@
 
 #include <allegro5/allegro.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -97,7 +98,9 @@ std::string float_text(float value) {
     return out.str();
 }
 
-// Every member the writer stores, by its key, as text.
+// Every member the writer stores, by its key, as text. Kept by hand, apart
+// from the table of keys, so that it checks the table; LLVMFuzzerInitialize
+// refuses to run when it lacks a key the writer writes.
 std::vector<std::pair<std::string, std::string>> stored(const Configuration &c) {
     auto b = [](bool v) { return std::string(v ? "true" : "false"); };
     auto i = [](int v) { return std::to_string(v); };
@@ -136,6 +139,41 @@ std::vector<std::pair<std::string, std::string>> stored(const Configuration &c) 
         fields.emplace_back("joy_ability" + std::to_string(k), i(c.joy_ability[k]));
     }
     return fields;
+}
+
+// The keys of a file the writer wrote, in its order.
+std::vector<std::string> keys_in(const std::string &saved) {
+    std::vector<std::string> keys;
+    std::istringstream in(saved);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find('=') != std::string::npos)
+            keys.push_back(line.substr(0, line.find('=')));
+    return keys;
+}
+
+// stored() names every key a save writes and no other: a key added to the
+// table and not to stored() would never be compared.
+void check_stored_names_every_key(const std::string &path) {
+    Configuration defaults;
+    std::string why;
+    if (!defaults.write(why))
+        fail("the defaults could not be saved: " + why);
+    const std::vector<std::string> written = keys_in(file_bytes(path));
+    std::vector<std::string> listed;
+    for (const auto &field : stored(defaults))
+        listed.push_back(field.first);
+    std::string wrong;
+    for (const std::string &key : written)
+        if (std::find(listed.begin(), listed.end(), key) == listed.end())
+            wrong += " " + key + " (written, missing from stored() in fuzz/config_roundtrip.cpp)";
+    for (const std::string &key : listed)
+        if (std::find(written.begin(), written.end(), key) == written.end())
+            wrong += " " + key + " (in stored(), never written)";
+    if (!wrong.empty())
+        fail("the fuzzer's list of stored members is out of date:" + wrong);
+    std::error_code ignored;
+    fs::remove(fs::u8path(path), ignored);
 }
 
 void check_only_config_ini_left(const char *after) {
@@ -186,6 +224,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     ReplaceFailure failure;
     if (!platform_make_directory(settings_dir.c_str(), failure))
         fail("cannot create " + settings_dir + ": " + failure.why);
+    check_stored_names_every_key(file.u8string());
     // Registered after Allegro's own shutdown, so it runs before it. Only
     // what the run made goes: the folders are removed only when empty.
     std::atexit([] {

@@ -4,11 +4,14 @@
 
 #include "settings_fixture.h"
 
+#include <cctype>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <pwd.h>
+#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -45,41 +48,46 @@ TEST_F(ConfigFile, DefaultsAreWrittenByteForByteOverAnyOldFile) {
     EXPECT_EQ(dir_entries(), std::vector<std::string>{"config.ini"});
 }
 
-TEST_F(ConfigFile, WriteThenReadRestoresEveryStoredMember) {
+// Each line of the defaults file with a value of its own that is no default:
+// a boolean turned over, any other value a number no other key has (which
+// an integer, a decimal number and a text all keep as it is). The version
+// stays 2, since every save writes 2.
+static std::string every_value_changed() {
+    std::istringstream in(defaults_file);
+    std::string text, line;
+    int number = 100;
+    while (std::getline(in, line)) {
+        const std::size_t equals = line.find('=');
+        if (equals != std::string::npos && line.compare(0, equals, "version") != 0) {
+            const std::string value = line.substr(equals + 1);
+            line.replace(equals + 1, std::string::npos,
+                         value == "true"    ? "false"
+                         : value == "false" ? "true"
+                                            : std::to_string(++number));
+        }
+        text += line + "\n";
+    }
+    return text;
+}
+
+// Whatever the key: one read into the wrong member, or not read at all,
+// comes out of the save with another value than it went in with.
+TEST_F(ConfigFile, EveryKeyWrittenIsReadBackIntoTheMemberItIsWrittenFrom) {
+    const std::string changed = every_value_changed();
+    ASSERT_NE(changed, defaults_file);
+    Configuration c = read_text(changed);
+    ASSERT_TRUE(saved(c));
+    EXPECT_EQ(file_bytes(), changed);
+}
+
+TEST_F(ConfigFile, WriteThenReadRestoresTheSavedSizeAndTheVolumesAsWritten) {
     Configuration out;
-    out.vsync = false;
     out.screen_w = 640; // the active size is not what gets stored
     out.screen_h = 480;
     out.pending_screen_w = 1024;
     out.pending_screen_h = 600;
-    out.pending_fullscreen = false;
-    out.pending_force_opengl = true;
-    out.pending_linear_filtering = false;
-    out.pending_reverb = false;
-    out.low_graphics = true;
-    out.water_shader = false;
-    out.show_fps = true;
-    out.audio_device = 3;
     out.music_volume = 0.1234567f;
     out.sfx_volume = 0.5f;
-    out.music_off = true;
-    out.language = "Deutsch";
-    out.joy_stick = 1;
-    out.joy_menu = 7;
-    out.joy_switch = 5;
-    for (int i = 0; i < 4; ++i) {
-        out.joy_ability[i] = 10 + i;
-        out.key_ability[i] = 30 + i;
-    }
-    out.key_left = 1;
-    out.key_right = 2;
-    out.key_up = 3;
-    out.key_down = 4;
-    out.key_menu = 5;
-    out.key_run = 6;
-    out.key_switch = 7;
-    out.important = true;
-    out.debugmode = true;
     ASSERT_TRUE(saved(out));
     const std::string first = file_bytes();
     EXPECT_NE(first.find("music_volume=0.123457\n"), std::string::npos) << first;
@@ -93,9 +101,6 @@ TEST_F(ConfigFile, WriteThenReadRestoresEveryStoredMember) {
     EXPECT_EQ(in.music_volume, 0.123457f);
     EXPECT_EQ(in.sfx_volume, 0.5f);
     EXPECT_EQ(in.version, 2);
-
-    // Every stored value differs from its default, so writing the record read
-    // back gives the same file only if each one came back.
     ASSERT_TRUE(saved(in));
     EXPECT_EQ(file_bytes(), first);
 }
@@ -555,74 +560,109 @@ TEST_F(ConfigFile, WithoutAllegroNothingIsReadOrWritten) {
     EXPECT_EQ(dir_entries(), std::vector<std::string>{"config.ini"});
 }
 
-TEST_F(ConfigFile, LogNamesEachKeyFoundOrMissing) {
-    logged.clear();
-    set_log_sink(record_log);
-    put_file("[gfx]\nvsync=true\n[input]\nkey_ability0=5\n[miscellaneous]\nversion=2\n");
-    Configuration c;
-    ASSERT_TRUE(c.read());
-    // Every key in the order it is read, the ability keys after key_switch
-    // though they are written after key_down.
-    const std::vector<std::string> expected = {
-        "Reading configuration file.",
-        "Read version: 2",
-        "Read vsync: true",
-        "Warning: screen_w not present.",
-        "Warning: screen_h not present.",
-        "Warning: fullscreen not present.",
-        "Warning: low_graphics not present.",
-        "Warning: water_shader not present.",
-        "Warning: linear_filtering not present.",
-        "Warning: force_opengl not present.",
-        "Warning: show_fps not present.",
-        "Warning: audio_device not present.",
-        "Warning: music_volume not present.",
-        "Warning: sfx_volume not present.",
-        "Warning: music_off not present.",
-        "Warning: reverb not present.",
-        "Warning: key_left not present.",
-        "Warning: key_right not present.",
-        "Warning: key_up not present.",
-        "Warning: key_down not present.",
-        "Warning: key_menu not present.",
-        "Warning: key_run not present.",
-        "Warning: key_switch not present.",
-        "Read key_ability[0]: 5",
-        "Warning: key_ability[1] not present.",
-        "Warning: key_ability[2] not present.",
-        "Warning: key_ability[3] not present.",
-        "Warning: joy_stick not present.",
-        "Warning: joy_menu not present.",
-        "Warning: joy_switch not present.",
-        "Warning: joy_ability[0] not present.",
-        "Warning: joy_ability[1] not present.",
-        "Warning: joy_ability[2] not present.",
-        "Warning: joy_ability[3] not present.",
-        "Warning: language not present.",
-        "Warning: debugmode not present.",
-        "Warning: important not present.",
-        "Done.",
+// The log's name of each key the defaults file holds, in the order they are
+// written: the four keys of an array, key_ability0 to key_ability3, as
+// key_ability[0] to key_ability[3].
+static std::vector<std::string> written_labels() {
+    std::vector<std::string> names;
+    std::istringstream in(defaults_file);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find('=') != std::string::npos)
+            names.push_back(line.substr(0, line.find('=')));
+    const auto has = [&](const std::string &name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
     };
-    EXPECT_EQ(logged, expected);
+    std::vector<std::string> labels;
+    for (const std::string &name : names) {
+        const std::string stem = name.substr(0, name.size() - 1);
+        const bool element =
+            std::isdigit(static_cast<unsigned char>(name.back())) && has(stem + "0");
+        labels.push_back(element ? stem + "[" + name.back() + "]" : name);
+    }
+    return labels;
+}
 
-    // A version 1 file: no joystick key is looked at.
-    logged.clear();
-    put_file("[miscellaneous]\nversion=1\n");
-    ASSERT_TRUE(c.read());
-    std::vector<std::string> without_joystick = expected;
-    without_joystick[1] = "Read version: 1";
-    without_joystick[2] = "Warning: vsync not present.";
-    without_joystick[23] = "Warning: key_ability[0] not present.";
-    without_joystick.erase(without_joystick.begin() + 27, without_joystick.begin() + 34);
-    EXPECT_EQ(logged, without_joystick);
+static bool starts_with(const std::string &text, const char *start) {
+    return text.rfind(start, 0) == 0;
+}
 
-    logged.clear();
-    put_file("[gfx]\n");
-    ASSERT_TRUE(c.read());
-    EXPECT_EQ(logged[1], "Warning: version not present.");
+// The log of a read by the rules of the read order: the version first, then
+// every key in the order it is written, except that the ability keys come
+// right after key_switch and that a file of version 1 (or of none) has no
+// joystick key looked at. A key found is logged with its value, a key missing
+// with a warning. One line per line of the log, so that a failure shows the
+// difference line by line.
+static std::string expected_read_log(const std::map<std::string, std::string> &found) {
+    std::string log = "Reading configuration file.\n";
+    const auto name = [&](const std::string &label) {
+        const auto value = found.find(label);
+        log += value != found.end() ? "Read " + label + ": " + value->second + "\n"
+                                    : "Warning: " + label + " not present.\n";
+    };
+    const auto version = found.find("version");
+    const bool version_1 = version == found.end() || std::atoi(version->second.c_str()) == 1;
+    const std::vector<std::string> labels = written_labels();
+    name("version");
+    for (const std::string &label : labels) {
+        if (label == "version" || starts_with(label, "key_ability[") ||
+            (version_1 && starts_with(label, "joy_")))
+            continue;
+        name(label);
+        if (label == "key_switch")
+            for (const std::string &ability : labels)
+                if (starts_with(ability, "key_ability["))
+                    name(ability);
+    }
+    return log + "Done.\n";
+}
+
+static std::string logged_lines() {
+    std::string text;
+    for (const std::string &message : logged)
+        text += message + "\n";
+    return text;
+}
+
+TEST_F(ConfigFile, LogNamesEachKeyFoundOrMissing) {
+    set_log_sink(record_log);
+    const struct {
+        const char *name;
+        const char *file;
+        std::map<std::string, std::string> found;
+    } cases[] = {
+        {"a key found, the others missing, one key of an array found",
+         "[gfx]\nvsync=true\n[input]\nkey_ability0=5\njoy_menu=6\n[miscellaneous]\nversion=2\n",
+         {{"version", "2"}, {"vsync", "true"}, {"key_ability[0]", "5"}, {"joy_menu", "6"}}},
+        {"version 1: no joystick key looked at",
+         "[input]\njoy_stick=3\njoy_ability1=2\n[miscellaneous]\nversion=1\n",
+         {{"version", "1"}}},
+        {"no version: as version 1",
+         "[input]\njoy_stick=3\n[audio]\nreverb=false\n",
+         {{"reverb", "false"}}},
+    };
+    // The rules themselves, so that the expectation built from them cannot
+    // lose one unseen.
+    const std::string first = expected_read_log(cases[0].found);
+    ASSERT_EQ(first.find("Reading configuration file.\nRead version: 2\n"), 0u) << first;
+    EXPECT_NE(first.find("Warning: key_switch not present.\nRead key_ability[0]: 5\n"
+                         "Warning: key_ability[1] not present.\n"),
+              std::string::npos)
+        << first;
+    EXPECT_EQ(expected_read_log(cases[1].found).find("joy_"), std::string::npos);
+
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        logged.clear();
+        put_file(row.file);
+        Configuration c;
+        ASSERT_TRUE(c.read());
+        EXPECT_EQ(logged_lines(), expected_read_log(row.found));
+    }
 
     logged.clear();
     fs::remove(file());
+    Configuration c;
     EXPECT_FALSE(c.read());
     EXPECT_EQ(logged, (std::vector<std::string>{"Reading configuration file.",
                                                 "Could not read configuration file.\n"}));

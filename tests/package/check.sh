@@ -15,14 +15,17 @@ deb=$(ls "$package_dir"/gladmere-launcher_*.deb | head -n 1)
 root="$T/root"
 dpkg-deb -x "$deb" "$root"
 
-# lintian prints one line per finding; errors and warnings fail the check.
+# lintian prints one line per finding; errors and warnings fail the check,
+# and so does any of its notes on hardening, which are only informational.
 # Lintian warns when run as root, which CI is; that note is not a finding.
-lintian_output=$(lintian --fail-on error,warning "$deb" 2>&1)
+lintian_output=$(lintian --display-info --fail-on error,warning "$deb" 2>&1)
 lintian_status=$?
 echo "$lintian_output" | grep -v '^running with root privileges' >&2
 check "lintian finds no error and no warning" test "$lintian_status" -eq 0
 check "lintian printed no error or warning line" \
     bash -c '! grep -qE "^[EW]: " <<<"$1"' _ "$lintian_output"
+check "lintian misses none of Debian's hardening" \
+    bash -c '! grep -qE "^[EWI]: .*hardening-" <<<"$1"' _ "$lintian_output"
 
 metainfo="$root/usr/share/metainfo/invalid.gladmere.launcher.metainfo.xml"
 check "the AppStream data is valid" appstreamcli validate --no-net "$metainfo"
@@ -35,6 +38,16 @@ check "the manual page renders without warnings ($warnings)" test -z "$warnings"
 check "it describes the exit statuses" bash -c 'zcat "$1" | grep -q "^\.SH EXIT STATUS"' _ "$manual"
 
 installed="$root/usr/games/gladmere-launcher"
+# Built with Debian's hardening flags (dpkg-buildflags): what each leaves in
+# the program, looked at directly since lintian no longer checks them all.
+check "the launcher's relocations are read-only once bound (relro)" \
+    bash -c 'readelf -lW "$1" | grep -q GNU_RELRO' _ "$installed"
+check "and all bound at start-up (bind-now)" \
+    bash -c 'readelf -dW "$1" | grep -qE "FLAGS.*(BIND_NOW|NOW)"' _ "$installed"
+check "it calls the fortified functions (_FORTIFY_SOURCE)" \
+    bash -c 'readelf --dyn-syms -W "$1" | grep -q "__[a-z]*_chk@"' _ "$installed"
+check "and checks its stack (stack protector)" \
+    bash -c 'readelf --dyn-syms -W "$1" | grep -q "__stack_chk_fail@"' _ "$installed"
 check "the packaged launcher has no debugging information" \
     bash -c '! readelf -S "$1" | grep -qE "\.debug_|\.symtab"' _ "$installed"
 check "the built launcher keeps it" bash -c 'readelf -S "$1" | grep -q "\.debug_info"' _ "$built"
