@@ -413,11 +413,14 @@ static bool open_elsewhere(const std::wstring &path) {
 // not indexed) and its creation time; MoveFileExW would give the new file
 // the folder's defaults instead. The old file goes to backup's name on the
 // way, so that a replace that stops half-way can put it back; it is removed
-// once the new one is in place. A first file is moved into place, and
-// returns only once the change is on the disk. False with GetLastError()
-// telling why, target then as it was.
+// once the new one is in place (a program holding it open with leave to
+// delete it keeps its name until it lets go). A first file is moved into
+// place, and returns only once the change is on the disk. False with
+// GetLastError() telling why, target then as it was, unless stranded: the
+// old file could not be put back, and is under backup's name.
 static bool put_in_place(const std::wstring &replacement, const std::wstring &target,
-                         const std::wstring *backup) {
+                         const std::wstring *backup, bool &stranded) {
+    stranded = false;
     if (!backup)
         return MoveFileExW(replacement.c_str(), target.c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
@@ -434,7 +437,7 @@ static bool put_in_place(const std::wstring &replacement, const std::wstring &ta
     // take its place: the old one goes back.
     if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES &&
         GetFileAttributesW(backup->c_str()) != INVALID_FILE_ATTRIBUTES)
-        MoveFileExW(backup->c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+        stranded = !MoveFileExW(backup->c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
     SetLastError(error);
     return false;
 }
@@ -511,18 +514,28 @@ bool platform_replace_file(const char *path, const std::string &contents, Replac
     // A program that has either file open (a virus scanner looking at the
     // new one, a sync tool or a backup reading the old one) is waited out
     // for a moment before the player is told.
+    // The old file's name on the way is no temporary's (".old", not
+    // ".tmp"): were it ever left, it would hold the player's settings, and
+    // nothing tidies it away.
     const bool existed = attributes != INVALID_FILE_ATTRIBUTES;
+    std::string backup_name = temporary_name_for(name);
+    backup_name.replace(backup_name.size() - 4, 4, ".old");
+    const std::string backup_path =
+        utf8_path.substr(0, utf8_path.size() - name.size()) + backup_name;
     std::wstring backup;
-    if (existed &&
-        !to_wide((utf8_path.substr(0, utf8_path.size() - name.size()) + temporary_name_for(name))
-                     .c_str(),
-                 backup))
+    if (existed && !to_wide(backup_path.c_str(), backup))
         return fail(ReplaceFailure::replacing, ERROR_INVALID_NAME);
     const ULONGLONG give_up = GetTickCount64() + patience_ms;
     for (;;) {
-        if (put_in_place(temporary, target, existed ? &backup : nullptr))
+        bool stranded = false;
+        if (put_in_place(temporary, target, existed ? &backup : nullptr, stranded))
             return true;
         const DWORD error = GetLastError();
+        if (stranded) {
+            fail(ReplaceFailure::replacing, error);
+            failure.why += "; the settings it held are now in " + backup_path;
+            return false;
+        }
         const bool held =
             in_use(error) ||
             ((error == ERROR_ACCESS_DENIED || error == ERROR_UNABLE_TO_REMOVE_REPLACED) &&

@@ -4,7 +4,8 @@
 # a program lets others share it. A moment's hold is waited out and the save
 # goes through. A hold through the save leaves the old file as it was, byte
 # for byte, the player is told that another program is using it, and the
-# game starts all the same. A file held while the launcher starts cannot be
+# game starts all the same; but a program that lets others delete the file
+# lets the save replace it. A file held while the launcher starts cannot be
 # read, and is not replaced in that run even once it is let go: the dialog
 # showed the defaults, not the player's settings.
 . "$(dirname "$0")/lib.sh"
@@ -40,13 +41,25 @@ fresh_start() { # label
     check "$1: the dialog appears" wait_dialog
 }
 
+# Nothing of the save's beside config.ini.
+nothing_left() { # label
+    check "$1: nothing left beside config.ini ($(ls -A "$SETTINGS" | tr "\n" " "))" \
+        test "$(ls -A "$SETTINGS")" = config.ini
+}
+
 # The save's outcome as the player meets it; the file is the caller's to
 # check.
 the_game_started() { # label
     wait_launcher
     check "$1: status 0 (got $STATUS)" test "$STATUS" -eq 0
-    check "$1: no temporary left beside config.ini" test "$(ls -A "$SETTINGS")" = config.ini
     check "$1: the game started" grep -q '^exe=.*\\Gladmere.exe$' <<<"$(game_record)"
+}
+
+# Saved, with the player's other settings.
+saved() { # label
+    check "$1: no box" not grep -q 'Settings not saved' "$T/stderr"
+    check "$1: the choice saved" grep -qx $'fullscreen=true\r' "$SETTINGS/config.ini"
+    check "$1: the player's other settings kept" grep -qx $'screen_w=1920\r' "$SETTINGS/config.ini"
 }
 
 for share in none rw rwd; do
@@ -57,10 +70,8 @@ for share in none rw rwd; do
     click_save_and_play
     touch "$T/holder/saving"
     the_game_started "$label"
-    check "$label: no box" not grep -q 'Settings not saved' "$T/stderr"
-    check "$label: the choice saved" grep -qx $'fullscreen=true\r' "$SETTINGS/config.ini"
-    check "$label: the player's other settings kept" \
-        grep -qx $'screen_w=1920\r' "$SETTINGS/config.ini"
+    nothing_left "$label"
+    saved "$label"
     let_go
 
     label="held by a program sharing it as '$share' through the save"
@@ -68,8 +79,18 @@ for share in none rw rwd; do
     check "$label: the program holds config.ini" hold "$share"
     click_fullscreen
     click_save_and_play
+    # A program that lets others delete the file lets them replace it: the
+    # old file, under another name, goes once the program lets go.
+    if [ "$share" = rwd ]; then
+        the_game_started "$label"
+        saved "$label"
+        let_go
+        nothing_left "$label"
+        continue
+    fi
     check "$label: the player is told" answer_box "Settings not saved" "held-$share"
     the_game_started "$label"
+    nothing_left "$label"
     # Shared with nobody, it cannot even be read to see whether it changed.
     if [ "$share" = none ]; then
         why="the settings file is there but could not be read (another program is using it), so it was left as it is"
@@ -95,6 +116,7 @@ let_go
 click_save_and_play
 check "$label: the player is told" answer_box "Settings not saved" held-at-start-up
 the_game_started "$label"
+nothing_left "$label"
 check "$label: the box says why ($(cat "$T/stderr"))" grep -qF \
     "Settings not saved: Your choices could not be saved: the settings file is there, but it could not be read when the launcher started (another program is using it), so it was left as it is." \
     "$T/stderr"
