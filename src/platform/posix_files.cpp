@@ -17,7 +17,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using safe_path::access_list;
 using safe_path::Descriptor;
+using safe_path::ListRead;
 using safe_path::Place;
 
 bool platform_file_exists(const char *name) { return access(name, F_OK) == 0; }
@@ -71,33 +73,6 @@ static bool write_all(int fd, const std::string &contents) {
 }
 
 namespace {
-
-enum class ListRead {
-    got,
-    none,    // the file system keeps no access lists: the mode is all there is
-    unknown, // there may be one, but it cannot be read
-};
-
-// The access list of the entry name in folder. Read through /proc from a
-// descriptor that only names the file, so that a file the player may not
-// read still gives its list; without /proc, through one that reads it.
-ListRead access_list(int folder, const std::string &name, acl_t &list) {
-    list = nullptr;
-    Descriptor entry(openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    if (entry.get() < 0)
-        return ListRead::unknown;
-    const std::string through_proc = "/proc/self/fd/" + std::to_string(entry.get());
-    list = acl_get_file(through_proc.c_str(), ACL_TYPE_ACCESS);
-    if (!list && errno == ENOENT) {
-        Descriptor readable(
-            openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        if (readable.get() >= 0)
-            list = acl_get_fd(readable.get());
-    }
-    if (list)
-        return ListRead::got;
-    return errno == ENOTSUP || errno == EOPNOTSUPP ? ListRead::none : ListRead::unknown;
-}
 
 // Nothing for the file's owning group in list, leaving every other entry.
 void drop_owning_group(acl_t list) {

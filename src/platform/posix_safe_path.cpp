@@ -32,6 +32,24 @@ std::string joined(const std::string &folder, const std::string &name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
+ListRead access_list(int folder, const std::string &name, acl_t &list) {
+    list = nullptr;
+    Descriptor entry(openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (entry.get() < 0)
+        return ListRead::unknown;
+    const std::string through_proc = "/proc/self/fd/" + std::to_string(entry.get());
+    list = acl_get_file(through_proc.c_str(), ACL_TYPE_ACCESS);
+    if (!list && errno == ENOENT) {
+        Descriptor readable(
+            openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (readable.get() >= 0)
+            list = acl_get_fd(readable.get());
+    }
+    if (list)
+        return ListRead::got;
+    return errno == ENOTSUP || errno == EOPNOTSUPP ? ListRead::none : ListRead::unknown;
+}
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -123,25 +141,10 @@ std::string owning_group_writes(gid_t gid) {
                                   : "the group " + group_name(gid) + " may write to it";
 }
 
-// The folder's access list. Read through /proc, since the folder is held
-// without the right to read it; without /proc, through a descriptor that
-// may read it. False where the file system keeps no lists (then the mode is
-// all there is) or the list cannot be read.
-bool read_access_list(int fd, acl_t &list) {
-    const std::string through_proc = "/proc/self/fd/" + std::to_string(fd);
-    list = acl_get_file(through_proc.c_str(), ACL_TYPE_ACCESS);
-    if (!list && errno == ENOENT) {
-        Descriptor readable(openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (readable.get() >= 0)
-            list = acl_get_fd(readable.get());
-    }
-    return list != nullptr;
-}
-
 std::string group_class_writers(int fd, const struct stat &st) {
     acl_t list = nullptr;
     // With no list to read, the group class is the owning group.
-    if (fd < 0 || !read_access_list(fd, list))
+    if (fd < 0 || access_list(fd, ".", list) != ListRead::got)
         return owning_group_writes(st.st_gid);
 
     std::string why;

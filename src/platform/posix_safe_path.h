@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 
 #include <string>
+#include <sys/acl.h>
 #include <sys/stat.h>
 
 namespace safe_path {
@@ -27,6 +28,19 @@ class Descriptor {
   private:
     int fd_;
 };
+
+enum class ListRead {
+    got,
+    none,    // the file system keeps no access lists: the mode is all there is
+    unknown, // there may be one, but it cannot be read
+};
+
+// The access list of the entry name in folder ("." for folder itself). Read
+// through /proc from a descriptor that only names the entry, so that a
+// folder or file the player may not read still gives its list; without
+// /proc, through one that reads it. list is the caller's to acl_free when
+// got.
+ListRead access_list(int folder, const std::string &name, acl_t &list);
 
 // Who besides the player, root and the system may add, remove or rename the
 // entries of a folder.
