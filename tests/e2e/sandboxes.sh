@@ -21,6 +21,9 @@ fi
 
 chmod 0755 "$T"
 PLAYER_HOME="$T/player"
+# Where the player can reach it: the build may lie in a folder of root's
+# only (a clone in a private temporary folder).
+cp "$LAUNCHER" "$T/gladmere-launcher"
 
 # Runs the launcher in the sandbox that $1 names, as the player, with the
 # player's home at /mnt.
@@ -36,7 +39,7 @@ start_sandboxed() { # unshare | bubblewrap
     unshare --mount --propagation private sh -c 'mount --bind "$1" /mnt && shift && exec "$@"' \
         sh "$PLAYER_HOME" sh -c 'cd "$1" && shift && exec "$@"' sh "$WORK" \
         setpriv --reuid=$player --regid=$player --clear-groups \
-        env HOME=/mnt XDG_CONFIG_HOME=/mnt/.config "${sandbox[@]}" "$LAUNCHER" 2>"$T/stderr" &
+        env HOME=/mnt XDG_CONFIG_HOME=/mnt/.config "${sandbox[@]}" "$T/gladmere-launcher" 2>"$T/stderr" &
     launcher_pid=$!
 }
 
