@@ -26,11 +26,14 @@ int main(int argc, char **argv) {
     Fl_Double_Window *dialog = make_window();
     platform_set_window_icon(dialog);
 
-    // On X the toolkit connects now, while this is the only thread (why: in
-    // posix_toolkit.cpp). With arguments, connecting is left to show(), which
-    // must read the toolkit's switches (-display among them) before it.
-    if (argc <= 1)
-        platform_connect_toolkit();
+    // The toolkit's switches are read first, -display among them; one it
+    // does not know is reported once a box can be shown. On X the toolkit
+    // then connects, while this is the only thread (why: in
+    // posix_toolkit.cpp), and a launcher that cannot show the dialog ends
+    // here, having written nothing.
+    int first_unread = 0;
+    const bool switches_known = Fl::args(argc, argv, first_unread) == argc;
+    platform_connect_toolkit();
 
     // Before Allegro starts, whose start-up would have the system leave the
     // dialog unscaled on enlarged screens.
@@ -55,6 +58,9 @@ int main(int argc, char **argv) {
     preset_controls();
 
     platform_install_error_box(show_message_box);
+    // The toolkit's own words for a switch it does not know.
+    if (!switches_known)
+        Fl::error("options are:\n%s", Fl::help);
     dialog->show(argc, argv);
 
     Fl::lock();

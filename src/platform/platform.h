@@ -89,7 +89,11 @@ Lookup platform_look_up(const std::string &folder, const char *name, std::string
 void platform_set_window_icon(Fl_Window *window);
 
 // Connects the toolkit to the display server at once where that is worth
-// doing before Allegro starts its thread; elsewhere it does nothing.
+// doing before Allegro starts its thread, and makes sure the toolkit can
+// draw there: with no display to connect to, or no font, it says so in one
+// line on standard error and ends the program with status 1, before
+// anything is written. Elsewhere it does nothing. Called after the toolkit
+// has read its switches (-display among them).
 void platform_connect_toolkit();
 
 // The toolkit draws the dialog at a fixed size in pixels, so on a screen set

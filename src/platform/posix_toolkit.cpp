@@ -7,8 +7,10 @@
 #include <FL/Fl.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
@@ -16,6 +18,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "gladmere_icon_rgba.h"
 
@@ -60,12 +65,97 @@ void platform_set_window_icon(Fl_Window *window) {
     window->icons(pointers.data(), static_cast<int>(pointers.size())); // the window keeps copies
 }
 
+// What Xlib writes to standard error while it connects, such as a server's
+// refusal ("Authorization required, ..."), is held back in a pipe: it
+// belongs in the launcher's own line when the connection fails, and is
+// passed on as it was when it succeeds.
+static int held_standard_error = -1;
+static int held_text = -1;
+
+static void hold_standard_error() {
+    int pipe_ends[2];
+    if (pipe2(pipe_ends, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    held_standard_error = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (held_standard_error < 0 || dup2(pipe_ends[1], STDERR_FILENO) < 0) {
+        if (held_standard_error >= 0)
+            close(held_standard_error);
+        held_standard_error = -1;
+        close(pipe_ends[0]);
+    } else {
+        held_text = pipe_ends[0];
+    }
+    close(pipe_ends[1]);
+}
+
+// Puts standard error back, and gives what was written to it meanwhile.
+static std::string release_standard_error() {
+    if (held_standard_error < 0)
+        return std::string();
+    // stdio's stderr has no buffer, so nothing of it is left behind.
+    dup2(held_standard_error, STDERR_FILENO);
+    close(held_standard_error);
+    held_standard_error = -1;
+    std::string text;
+    char piece[1024];
+    ssize_t n;
+    while ((n = read(held_text, piece, sizeof piece)) > 0)
+        text.append(piece, static_cast<std::size_t>(n));
+    close(held_text);
+    held_text = -1;
+    return text;
+}
+
+// What the launcher needs to show anything, and what it had: the toolkit's
+// own words ("Can't open display: ") name neither the program nor, with
+// DISPLAY unset, any display at all.
+static void no_display(const char *, ...) {
+    std::string said = release_standard_error();
+    while (!said.empty() && (said.back() == '\n' || said.back() == ' '))
+        said.pop_back();
+    std::replace(said.begin(), said.end(), '\n', ' ');
+    const char *name = std::getenv("DISPLAY");
+    std::string why;
+    if (name && *name)
+        why = std::string("the X display \"") + name + "\" " +
+              (said.empty() ? "could not be opened" : "refused the connection: " + said);
+    else if (const char *wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland)
+        why = "DISPLAY is not set: this Wayland session offers no Xwayland";
+    else
+        why = "DISPLAY is not set";
+    platform_write_error("gladmere-launcher: cannot show the dialog: it needs an X display "
+                         "(X11, or Xwayland under Wayland), and " +
+                         why + "\n");
+    std::exit(1);
+}
+
+// The toolkit ends the program itself after this error, the only one that
+// opening a font raises: no font at all, as in a sandbox or a broken font
+// set-up.
+static void no_font(const char *, ...) {
+    platform_write_error("gladmere-launcher: cannot show the dialog: no font was found to draw "
+                         "it with (fontconfig finds none; see FONTCONFIG_FILE and fc-list)\n");
+    std::exit(1);
+}
+
 void platform_connect_toolkit() {
     // Allegro starts a thread of its own; from then on the C library locks
     // around each getc(), and Xlib reads its half-megabyte compose table one
     // getc() at a time when the toolkit connects, which then takes several
     // milliseconds longer.
+    Fl::fatal = no_display;
+    hold_standard_error();
     fl_open_display();
+    platform_write_error(release_standard_error());
+    Fl::fatal = toolkit_fatal;
+
+    // A box that says what is wrong needs a font too: without one, every
+    // box would raise the same error again. So the dialog's font is opened
+    // now, before any box can be shown.
+    void (*error)(const char *, ...) = Fl::error;
+    Fl::error = no_font;
+    fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
+    Fl::error = error;
 }
 
 static ErrorBox shown_error_box = nullptr;
@@ -75,7 +165,17 @@ static void error_box(const char *format, ...) {
     va_start(args, format);
     const std::string text = formatted(4096, format, args);
     va_end(args);
+    // An error raised while the box is being shown would otherwise show
+    // another box, which may need just what failed: it goes to standard
+    // error alone.
+    static bool showing = false;
+    if (showing) {
+        platform_write_error("gladmere-launcher: Error: " + text + "\n");
+        return;
+    }
+    showing = true;
     shown_error_box("Error", text);
+    showing = false;
 }
 
 void platform_install_error_box(ErrorBox show) {

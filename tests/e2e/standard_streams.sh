@@ -84,12 +84,12 @@ for how in "2>&-" "<&- >&- 2>&-" "2> broken pipe" "SIGPIPE ignored"; do
     check "$how, no game: the launcher ends with status 1 (got $STATUS)" test "$STATUS" -eq 1
 done
 
-# No X server: the toolkit's own message, and status 1, whatever the
+# No X server: a line that says so, and status 1, whatever the
 # streams.
 DISPLAY=:9999 timeout 10 "$LAUNCHER" 2>"$T/stderr" 8>&-
 status=$?
 check "no display: status 1 (got $status)" test $status -eq 1
-check "no display: the toolkit says so" grep -q "Can't open display" "$T/stderr"
+check "no display: it says so" grep -q "cannot show the dialog: it needs an X display" "$T/stderr"
 DISPLAY=:9999 timeout 10 "$LAUNCHER" 8>&- <&- >&- 2>&-
 status=$?
 check "no display, streams closed: status 1 (got $status)" test $status -eq 1
