@@ -107,6 +107,11 @@ void platform_keep_system_scaling();
 // driver, where the system has more than one.
 void platform_choose_display_mode_source();
 
+// A point on the main monitor, the one the system calls primary, in the
+// desktop's coordinates (those of Allegro's monitor information): the
+// screen sizes offered are that monitor's. Needs the toolkit connected.
+void platform_main_monitor_point(int &x, int &y);
+
 // Shows text in a box titled title and waits until the player has closed it.
 using ErrorBox = void (*)(const char *title, const std::string &text);
 

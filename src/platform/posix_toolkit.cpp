@@ -158,6 +158,15 @@ void platform_connect_toolkit() {
     Fl::error = error;
 }
 
+void platform_main_monitor_point(int &x, int &y) {
+    // The X server lists the primary output first among the monitors it
+    // reports (RandR's Xinerama), and so does the toolkit.
+    int w, h;
+    Fl::screen_xywh(x, y, w, h, 0);
+    x += w / 2;
+    y += h / 2;
+}
+
 static ErrorBox shown_error_box = nullptr;
 
 static void error_box(const char *format, ...) {

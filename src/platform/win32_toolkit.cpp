@@ -20,6 +20,12 @@ void platform_set_window_icon(Fl_Window *window) {
     window->icon(launcher_icon());
 }
 
+// The primary monitor's top left corner is the desktop's origin.
+void platform_main_monitor_point(int &x, int &y) {
+    x = 0;
+    y = 0;
+}
+
 // The toolkit has no server to connect to here: its window class is
 // registered when the dialog is first shown.
 void platform_connect_toolkit() {}

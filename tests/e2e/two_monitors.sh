@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Two monitors, as a real X server (Xorg with its dummy driver) shows them:
+# a main one of 1920x1080 and, right of it, a second one of 2560x1440, a
+# size the main one cannot show. The "Mode:" list offers the main monitor's
+# sizes whichever window has the focus (one on the main monitor, one on the
+# second, none) and wherever the pointer is. Skipped (status 77), saying
+# why, where Xorg cannot be started.
+. "$(dirname "$0")/lib.sh"
+
+cat >"$T/xorg.conf" <<'CONF'
+Section "Monitor"
+    Identifier "Monitor0"
+    HorizSync 5.0-1000.0
+    VertRefresh 5.0-200.0
+EndSection
+Section "Device"
+    Identifier "Card0"
+    Driver "dummy"
+    VideoRam 256000
+EndSection
+Section "Screen"
+    Identifier "Screen0"
+    Device "Card0"
+    Monitor "Monitor0"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Virtual 4480 1440
+    EndSubSection
+EndSection
+CONF
+mkdir -p "$T/xorg.conf.d"
+mkfifo "$T/displayfd"
+Xorg -displayfd 3 -config "$T/xorg.conf" -configdir "$T/xorg.conf.d" -logfile "$T/Xorg.log" \
+    -nolisten tcp -noreset 3>"$T/displayfd" >"$T/Xorg.out" 2>&1 &
+xorg_pid=$!
+trap 'kill "$xorg_pid" 2>/dev/null; e2e_cleanup' EXIT
+if ! read -r -t 30 number <"$T/displayfd"; then
+    echo "SKIP: Xorg with the dummy driver did not start here: $(tail -n 3 "$T/Xorg.out")"
+    exit 77
+fi
+export DISPLAY=:$number
+# The second output, with a mode of its own, right of the main one.
+xrandr --newmode 2560x1440_30 146.25 2560 2680 2944 3328 1440 1443 1448 1468 -hsync +vsync
+xrandr --addmode DUMMY1 2560x1440_30
+xrandr --output DUMMY0 --mode 1920x1080 --primary --pos 0x0 \
+    --output DUMMY1 --mode 2560x1440_30 --pos 1920x0
+check "two monitors: $(xrandr --listactivemonitors | tail -n +2 | tr -s ' ' | tr '\n' ';')" \
+    test "$(xrandr --listactivemonitors | head -n 1)" = "Monitors: 2"
+
+make_game "$WORK/Gladmere.exe"
+
+# A window that has the focus, on one monitor or the other: another
+# launcher, placed there.
+focus_window() { # x y
+    (cd "$T" && exec "$LAUNCHER" -geometry "+$1+$2" -title "Focus" 2>/dev/null) &
+    focus_pid=$!
+    wait_window Focus && xdotool windowfocus --sync "$WIN"
+}
+
+# The last entry of the list, as picked from the keyboard, is the largest
+# size offered: with it saved, config.ini says which it is.
+largest_size_offered() {
+    rm -f "$SETTINGS/config.ini"
+    start_launcher
+    wait_dialog || return 1
+    local key
+    for key in Tab Tab Tab Tab; do press_key $key; done
+    press_key space
+    for key in $(seq 40); do xdotool key Down; done
+    xdotool key Return
+    press_key Return
+    wait_launcher
+    echo "$(sed -n 's/^screen_w=//p' "$SETTINGS/config.ini")x$(sed -n 's/^screen_h=//p' "$SETTINGS/config.ini")"
+}
+
+# focus | pointer | the pointer's place
+while IFS='|' read -r focus pointer place; do
+    focus_pid=
+    case $focus in
+        "on the main monitor") focus_window 200 200 ;;
+        "on the second monitor") focus_window 3000 600 ;;
+    esac
+    xdotool mousemove $place
+    largest=$(largest_size_offered)
+    check "focus $focus, pointer $pointer: the largest size offered is the main monitor's ($largest)" \
+        test "$largest" != 2560x1440 -a "$largest" != x
+    [ -z "$focus_pid" ] || kill "$focus_pid"
+    wait "$focus_pid" 2>/dev/null
+done <<CASES
+on the main monitor|on the second monitor|4400 1400
+on the second monitor|on the second monitor|3000 700
+on the second monitor|on the main monitor|10 10
+nowhere|on the second monitor|4400 1400
+nowhere|on the main monitor|1900 1060
+CASES
+screenshot_screen last-dialog
+finish
