@@ -34,6 +34,7 @@ int main(int argc, char **argv) {
     int first_unread = 0;
     const bool switches_known = Fl::args(argc, argv, first_unread) == argc;
     platform_connect_toolkit();
+    place_dialog();
 
     // Before Allegro starts, whose start-up would have the system leave the
     // dialog unscaled on enlarged screens.

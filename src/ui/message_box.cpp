@@ -1,9 +1,13 @@
 #include "ui/message_box.h"
 
 #include "platform/platform.h"
+#include "ui/window.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Widget.H>
+#include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 
@@ -13,12 +17,18 @@
 
 namespace {
 
-// What the toolkit's box puts around its text (fl_ask.cxx): the icon and
-// the margins beside it, the button row and the margins above and below.
-const int box_frame_width = 90;
-const int box_frame_height = 80;
+// The box as the toolkit draws its own (fl_ask.cxx): a mark in a square at
+// the top left, the text beside it, one button at the bottom right.
+const int margin = 10;
+const int mark_size = 50;
+const int text_x = margin + mark_size + margin;
+const int button_w = 90;
+const int button_h = 23;
+// What the box puts around its text.
+const int box_frame_width = text_x + margin;
+const int box_frame_height = margin + margin + button_h + margin;
 // Room kept free around the box, for the window manager's frame and for
-// the screen's edge to stay visible.
+// the screen's edge to stay visible; less on a small screen.
 const int screen_margin = 32;
 // Lines longer than this many times the font's size are hard to follow.
 const int reading_ems = 40;
@@ -151,16 +161,16 @@ bool shorten_longest_word(std::string &text) {
     return true;
 }
 
-// The text laid out for a box on the screen under the mouse pointer, where
-// the toolkit puts it: no wider than is comfortable to read nor than the
-// screen, and, when the screen is too small even for that, shortened in
-// the middle of its longest words (a path, as a rule) until the box fits.
-std::string laid_out(const std::string &text, Fl_Font font, Fl_Fontsize size) {
+// The text laid out for a box on a screen of that size: no wider than is
+// comfortable to read nor than the screen, and, when the screen is too
+// small even for that, shortened in the middle of its longest words (a
+// path, as a rule) until the box fits.
+std::string laid_out(const std::string &text, Fl_Font font, Fl_Fontsize size, int screen_w,
+                     int screen_h) {
     fl_font(font, size);
-    int x, y, screen_w, screen_h;
-    Fl::screen_work_area(x, y, screen_w, screen_h);
-    const int widest = std::max(screen_w - 2 * screen_margin - box_frame_width, 100);
-    const int tallest = screen_h - 2 * screen_margin - box_frame_height;
+    const int room = std::min(screen_margin, std::min(screen_w, screen_h) / 16);
+    const int widest = std::max(screen_w - 2 * room - box_frame_width, 100);
+    const int tallest = screen_h - 2 * room - box_frame_height;
 
     std::string out = wrapped(text, std::min(reading_ems * size, widest));
     if (height_of(out) <= tallest)
@@ -172,19 +182,73 @@ std::string laid_out(const std::string &text, Fl_Font font, Fl_Fontsize size) {
     return out;
 }
 
+// Where the player is looking: the dialog, or where it was when it closed
+// (a box after it, such as "Game not started"), or before it has ever been
+// shown (an error at start-up), the middle of the main monitor, where the
+// dialog is placed.
+void where_the_player_looks(int &x, int &y, int &w, int &h) {
+    if (dialog_place(x, y, w, h))
+        return;
+    int main_x, main_y;
+    platform_main_monitor_point(main_x, main_y);
+    Fl::screen_work_area(x, y, w, h, Fl::screen_num(main_x, main_y));
+}
+
+void close_box(Fl_Widget *button, void *) { button->window()->hide(); }
+
 } // namespace
 
 void show_message_box(const char *title, const std::string &text) {
     platform_write_error("gladmere-launcher: " + std::string(title) + ": " + text + "\n");
 
-    // The toolkit's own box, which looks the same on every system. Its
-    // second button is the one Return presses and that has the focus, so
-    // that one alone is shown; the mark is that of an alert. The text is
-    // laid out in the font the box draws it in.
+    // The box is centred over what the player is looking at, on its
+    // monitor: the toolkit's own would follow the mouse pointer, which may
+    // be anywhere, on another monitor or parked by a game controller.
+    int over_x, over_y, over_w, over_h;
+    where_the_player_looks(over_x, over_y, over_w, over_h);
+    int screen_x, screen_y, screen_w, screen_h;
+    Fl::screen_work_area(screen_x, screen_y, screen_w, screen_h,
+                         Fl::screen_num(over_x + over_w / 2, over_y + over_h / 2));
+
+    // The text is laid out in the font the box draws it in, as the toolkit's
+    // message boxes do.
     const Fl_Font font = fl_message_font_;
     const Fl_Fontsize size = fl_message_size_ == -1 ? FL_NORMAL_SIZE : fl_message_size_;
-    fl_message_title(title);
-    fl_message_icon()->label("!");
-    fl_choice("%s", nullptr, "OK", nullptr, laid_out(text, font, size).c_str());
-    fl_message_icon()->label(nullptr);
+    const std::string shown = laid_out(text, font, size, screen_w, screen_h);
+    int text_w = 0, text_h = 0;
+    fl_font(font, size);
+    fl_measure(shown.c_str(), text_w, text_h, 0);
+    const int body_h = std::max(text_h, mark_size);
+    const int w = std::max(text_x + text_w + margin, margin + button_w + margin);
+    const int h = std::min(margin + body_h + margin + button_h + margin, screen_h);
+
+    Fl_Window box(w, h, title);
+    box.xclass("gladmere-launcher");
+    Fl_Box mark(margin, margin, mark_size, mark_size, "!");
+    mark.box(FL_THIN_UP_BOX);
+    mark.labelfont(FL_TIMES_BOLD);
+    mark.labelsize(34);
+    mark.color(FL_WHITE);
+    mark.labelcolor(FL_BLUE);
+    // The text's own height, so that a box cut to a small screen keeps its
+    // button, at the bottom, in view. The toolkit draws a label aligned
+    // left or right 3 pixels in from either side.
+    Fl_Box message(text_x - 3, margin, text_w + 6, h - 3 * margin - button_h, shown.c_str());
+    message.labelfont(font);
+    message.labelsize(size);
+    message.align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+    Fl_Return_Button ok(w - margin - button_w, h - margin - button_h, button_w, button_h, "OK");
+    ok.callback(close_box);
+    box.end();
+    box.set_modal();
+    platform_set_window_icon(&box);
+    const int x = over_x + (over_w - w) / 2;
+    const int y = over_y + (over_h - h) / 2;
+    box.position(std::max(screen_x, std::min(x, screen_x + screen_w - w)),
+                 std::max(screen_y, std::min(y, screen_y + screen_h - h)));
+
+    box.show();
+    ok.take_focus();
+    while (box.shown())
+        Fl::wait();
 }

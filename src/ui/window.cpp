@@ -1,5 +1,7 @@
 #include "ui/window.h"
 
+#include "platform/platform.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
@@ -38,9 +40,24 @@ static bool keyboard_in_use = false;
 // "Mode:" choice. This one is drawn over it in the frame labels' yellow,
 // two pixels wide: along the widget's edge, where the toolkit draws its own,
 // and one pixel outside.
+// Where the dialog was when it closed; a box shown after it goes there.
+static bool dialog_was_shown = false;
+static int closed_x, closed_y, closed_w, closed_h;
+
 class Dialog_Window : public Fl_Double_Window {
   public:
     Dialog_Window(int w, int h, const char *label) : Fl_Double_Window(w, h, label) {}
+
+    void hide() override {
+        if (shown()) {
+            dialog_was_shown = true;
+            closed_x = x();
+            closed_y = y();
+            closed_w = w();
+            closed_h = h();
+        }
+        Fl_Double_Window::hide();
+    }
 
   protected:
     void draw() override {
@@ -170,4 +187,30 @@ Fl_Double_Window *make_window() {
     window->end();
     Fl::event_dispatch(dispatch);
     return window;
+}
+
+void place_dialog() {
+    // Window managers put a window anywhere from the top left corner to the
+    // middle, on the monitor of the pointer or of the active window; the
+    // game it starts takes the main monitor, and so does the dialog.
+    int main_x, main_y;
+    platform_main_monitor_point(main_x, main_y);
+    int x, y, w, h;
+    Fl::screen_work_area(x, y, w, h, Fl::screen_num(main_x, main_y));
+    window->position(x + (w - window->w()) / 2, y + (h - window->h()) / 2);
+}
+
+bool dialog_place(int &x, int &y, int &w, int &h) {
+    if (window && window->shown()) {
+        x = window->x();
+        y = window->y();
+        w = window->w();
+        h = window->h();
+        return true;
+    }
+    x = closed_x;
+    y = closed_y;
+    w = closed_w;
+    h = closed_h;
+    return dialog_was_shown;
 }

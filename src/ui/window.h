@@ -24,5 +24,14 @@ extern bool launch_requested;
 // Builds the whole dialog, hidden, and sets the handles above.
 Fl_Double_Window *make_window();
 
+// Asks for the dialog to be shown in the middle of the main monitor's work
+// area, unless the player gives a place (-geometry). Needs the toolkit
+// connected.
+void place_dialog();
+
+// Where the dialog is on the screen (its inside, in the desktop's
+// coordinates), or was when it last closed. False before it has been shown.
+bool dialog_place(int &x, int &y, int &w, int &h);
+
 // The "Save and Play!" button's action.
 void save_and_play(Fl_Widget *, void *);

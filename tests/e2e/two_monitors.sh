@@ -94,5 +94,58 @@ on the second monitor|on the main monitor|10 10
 nowhere|on the second monitor|4400 1400
 nowhere|on the main monitor|1900 1060
 CASES
-screenshot_screen last-dialog
+
+# The middle of a window on the screen, from its inside's place and size.
+centre_of() { # window
+    xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
+        /Width:/ {w=$2} /Height:/ {h=$2} END {print int(x + w / 2), int(y + h / 2)}'
+}
+# Two points no further apart than a few pixels.
+near() { # x1 y1 x2 y2
+    [ $(($1 - $3)) -le 2 ] && [ $(($3 - $1)) -le 2 ] && [ $(($2 - $4)) -le 2 ] &&
+        [ $(($4 - $2)) -le 2 ]
+}
+main_centre="960 540"
+
+# The boxes lie over the dialog, on its monitor, wherever the pointer is:
+# here, in the far corner of the other monitor. The dialog is in the middle
+# of the main monitor.
+rm -rf "$SETTINGS" "$STARTED" "$WORK/Gladmere.exe"
+mkdir -p "$SETTINGS"
+printf '[gfx]\nfullscreen=false\n' >"$SETTINGS/config.ini"
+chmod 0444 "$SETTINGS/config.ini"
+xdotool mousemove 4470 1430
+start_launcher
+check "the dialog appears" wait_dialog
+dialog=$(centre_of "$WIN")
+check "the dialog is in the middle of the main monitor ($dialog)" near $dialog $main_centre
+xdotool mousemove 4470 1430
+press_key Return
+check "Settings not saved appears" wait_window "Settings not saved"
+screenshot_screen settings-not-saved
+box=$(centre_of "$WIN")
+check "Settings not saved lies over the dialog ($box, the dialog $dialog)" near $box $dialog
+check "it is the dialog's box for the window manager" \
+    bash -c 'xprop -id "$1" WM_TRANSIENT_FOR | grep -q "window id"' _ "$WIN"
+press_key Return
+check "Game not started appears" wait_window "Game not started"
+screenshot_screen game-not-started
+box=$(centre_of "$WIN")
+check "Game not started lies where the dialog was ($box, the dialog $dialog)" near $box $dialog
+check "with the launcher's icon" bash -c 'xprop -id "$1" _NET_WM_ICON | grep -q "Icon ("' _ "$WIN"
+press_key Return
+wait_launcher
+check "status 1, the game not started (got $STATUS)" test "$STATUS" -eq 1
+
+# A box before the dialog (a switch the toolkit does not know) lies where
+# the dialog will be.
+xdotool mousemove 4470 1430
+start_launcher --no-such-option
+check "the Error box appears" wait_window Error
+box=$(centre_of "$WIN")
+check "in the middle of the main monitor ($box)" near $box $main_centre
+press_key Return
+check "then the dialog" wait_dialog
+press_key Escape
+wait_launcher
 finish
