@@ -1,6 +1,7 @@
 #include "ui/window.h"
 
 #include "platform/platform.h"
+#include "ui/mode_list.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -77,6 +78,26 @@ class Dialog_Window : public Fl_Double_Window {
         fl_color(frame_label_color);
         fl_rect(focus->x(), focus->y(), w, focus->h());
         fl_rect(focus->x() - 1, focus->y() - 1, w + 2, focus->h() + 2);
+    }
+};
+
+// The "Mode:" choice opens its list under its field (see mode_list.cpp),
+// by a click or with Space as the toolkit's own does.
+class Mode_Choice : public Fl_Choice {
+  public:
+    Mode_Choice(int x, int y, int w, int h, const char *label) : Fl_Choice(x, y, w, h, label) {}
+
+  protected:
+    int handle(int event) override {
+        const bool space = event == FL_KEYBOARD && Fl::event_key() == ' ' &&
+                           !Fl::event_state(FL_SHIFT | FL_CTRL | FL_ALT | FL_META);
+        if ((event == FL_PUSH || space) && active_r() && size() > 1) {
+            if (Fl::visible_focus())
+                Fl::focus(this);
+            open_mode_list(this);
+            return 1;
+        }
+        return Fl_Choice::handle(event);
     }
 };
 
@@ -164,7 +185,7 @@ Fl_Double_Window *make_window() {
     linear_filter_button = make_check(20, 90, 100, 15, "Linear Filter");
     style_light_button(linear_filter_button);
 
-    mode_choice = new Fl_Choice(65, 111, 115, 25, "Mode:");
+    mode_choice = new Mode_Choice(65, 111, 115, 25, "Mode:");
     mode_choice->box(FL_NO_BOX);
     mode_choice->down_box(FL_BORDER_BOX);
     mode_choice->color(FL_BLUE);

@@ -137,6 +137,50 @@ press_key Return
 wait_launcher
 check "status 1, the game not started (got $STATUS)" test "$STATUS" -eq 1
 
+# The list opened with Space lies right under its field, on the dialog's
+# monitor, with the pointer on the other one.
+make_game "$WORK/Gladmere.exe"
+list_at() { # x y of its top left corner: a window shown there
+    xwininfo -root -children | grep -q " +$1+$2\$"
+}
+start_launcher
+check "the dialog appears" wait_dialog
+read -r dialog_x dialog_y < <(xwininfo -id "$WIN" |
+    awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x, y}')
+xdotool mousemove 4470 1430
+for key in Tab Tab Tab Tab; do press_key $key; done
+check "Space opens the list" opens_window press_key space
+screenshot_screen list-open
+check "under its field ($((dialog_x + 65)),$((dialog_y + 136)))" \
+    list_at $((dialog_x + 65)) $((dialog_y + 136))
+press_key Escape
+press_key Escape
+wait_launcher
+
+# A main monitor too small for the whole list (640x360: the field has less
+# room above and below it than the list needs): the list scrolls, and End
+# and Home reach its last and first entries.
+xrandr --output DUMMY0 --mode 640x360
+for end in End Home; do
+    rm -f "$SETTINGS/config.ini"
+    start_launcher
+    check "640x360: the dialog appears" wait_dialog
+    for key in Tab Tab Tab Tab; do press_key $key; done
+    check "640x360: Space opens the list" opens_window press_key space
+    screenshot_screen "small-monitor-list-$end"
+    xdotool key "$end"
+    check "640x360: Return picks the entry $end reaches" closes_window xdotool key Return
+    press_key Return
+    wait_launcher
+    saved="$(sed -n 's/^screen_w=//p' "$SETTINGS/config.ini")x$(sed -n 's/^screen_h=//p' "$SETTINGS/config.ini")"
+    if [ "$end" = End ]; then
+        check "End reached the largest size, 2048x1152 (got $saved)" test "$saved" = 2048x1152
+    else
+        check "Home reached Default, which keeps the default size (got $saved)" test "$saved" = 1280x720
+    fi
+done
+xrandr --output DUMMY0 --mode 1920x1080
+
 # A box before the dialog (a switch the toolkit does not know) lies where
 # the dialog will be.
 xdotool mousemove 4470 1430
