@@ -88,6 +88,22 @@ wait_launcher
 check "close box: status 0 (got $STATUS)" test "$STATUS" -eq 0
 check "close box: nothing written" test ! -e "$SETTINGS/config.ini"
 
+# Asked to fill the screen, as a window manager's fullscreen key does: the
+# dialog keeps its controls where they were, at its top left, and they work.
+rm -rf "$SETTINGS" "$STARTED"
+start_launcher
+check "fullscreen: the dialog appears" wait_dialog
+"$XPROBE" fullscreen "$WIN"
+sleep 1
+size=$(xwininfo -id "$WIN" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+echo "$wm: the dialog asked to fill the screen is $size"
+screenshot_screen fullscreen
+click_opengl
+check "fullscreen ($size): OpenGL is set by a click" eventually opengl_set
+click_save_and_play
+wait_launcher
+check "fullscreen ($size): the choice is saved" grep -qx "force_opengl=true" "$SETTINGS/config.ini"
+
 # A save that fails: the box lies over the dialog, the pointer being in
 # the far corner of the screen.
 rm -rf "$SETTINGS" "$STARTED"

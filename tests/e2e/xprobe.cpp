@@ -89,7 +89,7 @@ static int shown(Display *d) {
 
 int main(int argc, char **argv) {
     if (argc < 2 || (argc < 3 && std::strcmp(argv[1], "shown"))) {
-        std::fprintf(stderr, "usage: xprobe pixel|count|close|drawn WINDOW ..., xprobe shown\n");
+        std::fprintf(stderr, "usage: xprobe pixel|count|close|fullscreen|drawn WINDOW ..., xprobe shown\n");
         return 2;
     }
     Display *d = XOpenDisplay(nullptr);
@@ -131,6 +131,20 @@ int main(int argc, char **argv) {
         e.xclient.data.l[0] = XInternAtom(d, "WM_DELETE_WINDOW", False);
         e.xclient.data.l[1] = CurrentTime;
         XSendEvent(d, w, False, NoEventMask, &e);
+        XSync(d, False);
+    } else if (!std::strcmp(cmd, "fullscreen") && argc == 3) {
+        // What a window manager's fullscreen key asks of itself (EWMH).
+        XEvent e;
+        std::memset(&e, 0, sizeof e);
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 1; // add
+        e.xclient.data.l[1] = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+        e.xclient.data.l[3] = 1; // from an application
+        XSendEvent(d, DefaultRootWindow(d), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &e);
         XSync(d, False);
     } else if (!std::strcmp(cmd, "drawn") && argc == 3) {
         if (!drawn(d, w)) {
