@@ -89,7 +89,8 @@ static int shown(Display *d) {
 
 int main(int argc, char **argv) {
     if (argc < 2 || (argc < 3 && std::strcmp(argv[1], "shown"))) {
-        std::fprintf(stderr, "usage: xprobe pixel|count|close|fullscreen|drawn WINDOW ..., xprobe shown\n");
+        std::fprintf(stderr,
+                     "usage: xprobe pixel|count|close|fullscreen|drawn WINDOW ..., xprobe shown\n");
         return 2;
     }
     Display *d = XOpenDisplay(nullptr);
