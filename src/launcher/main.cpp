@@ -1,8 +1,11 @@
 // The launcher: a settings dialog that writes config.ini and starts the game.
 
 #include "launcher/display_modes.h"
+#include "launcher/game_start.h"
 #include "launcher/startup.h"
-#include "platform/platform.h"
+#include "platform/allegro.h"
+#include "platform/process.h"
+#include "platform/toolkit.h"
 #include "settings/configuration.h"
 #include "ui/dialog_settings.h"
 #include "ui/message_box.h"
@@ -42,7 +45,9 @@ int main(int argc, char **argv) {
     if (allegro_started) {
         al_set_org_name("Tallowick");
         al_set_app_name("Gladmere");
-        prepare_settings_directory();
+        Failure not_made;
+        if (!prepare_settings_directory(not_made))
+            cfg.settings_folder_not_made(not_made);
         cfg.read();
     }
 

@@ -1,6 +1,6 @@
 #include "ui/message_box.h"
 
-#include "platform/platform.h"
+#include "platform/process.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Widget.H>
