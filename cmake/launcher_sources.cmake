@@ -33,6 +33,7 @@ set(launcher_core_sources
   src/ui/save_and_play.cpp
   src/ui/dialog_settings.cpp
   src/ui/message_box.cpp
+  src/ui/controller_keys.cpp
 )
 
 set(launcher_main_sources src/launcher/main.cpp)
