@@ -11,12 +11,15 @@
 set(launcher_platform_common_sources src/platform/common.cpp)
 
 set(launcher_platform_posix_system_sources src/platform/posix_process.cpp
-  src/platform/posix_files.cpp src/platform/posix_safe_path.cpp)
-set(launcher_platform_posix_toolkit_sources src/platform/posix_toolkit.cpp)
+  src/platform/posix_files.cpp src/platform/posix_safe_path.cpp
+  src/platform/posix_controller_devices.cpp)
+set(launcher_platform_posix_toolkit_sources src/platform/posix_toolkit.cpp
+  src/platform/posix_controller.cpp)
 set(launcher_platform_posix_allegro_sources "")
 
 set(launcher_platform_win32_system_sources src/platform/win32.cpp)
-set(launcher_platform_win32_toolkit_sources src/platform/win32_toolkit.cpp)
+set(launcher_platform_win32_toolkit_sources src/platform/win32_toolkit.cpp
+  src/platform/win32_controller.cpp)
 set(launcher_platform_win32_allegro_sources src/platform/win32_allegro.cpp)
 
 # The dialog as make_window builds it.
@@ -34,6 +37,7 @@ set(launcher_core_sources
   src/ui/dialog_settings.cpp
   src/ui/message_box.cpp
   src/ui/controller_keys.cpp
+  src/ui/controller_input.cpp
 )
 
 set(launcher_main_sources src/launcher/main.cpp)
