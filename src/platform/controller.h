@@ -40,6 +40,13 @@ using ControllerReport = void (*)(int controller, const ControllerState *state);
 // nothing of it delays the dialog's first appearance.
 void platform_watch_controllers(ControllerReport report);
 
+class Fl_Window;
+
+// The launcher's window that has the keyboard focus, as the system tells:
+// the one a key typed now would reach. Null while another program's window
+// has it.
+Fl_Window *platform_focused_window();
+
 // Lets go of every controller and stops watching, before the game starts:
 // the game inherits nothing of them.
 void platform_stop_watching_controllers();

@@ -11,6 +11,7 @@
 #include "platform/posix_controller_devices.h"
 
 #include <FL/Fl.H>
+#include <FL/x.H>
 
 #include <libevdev/libevdev.h>
 
@@ -43,7 +44,15 @@ int next_number = 1;
 int inotify_fd = -1;
 int folder_watch = -1; // on the input folder, or on /dev while it has none
 
-bool is_event_node(const char *name) { return std::strncmp(name, "event", 5) == 0; }
+// event0, event1, ...: the nodes of the kernel's event interface.
+bool is_event_node(const char *name) {
+    if (std::strncmp(name, "event", 5) != 0 || !name[5])
+        return false;
+    for (const char *c = name + 5; *c; ++c)
+        if (*c < '0' || *c > '9')
+            return false;
+    return true;
+}
 
 InputDeviceDescription description_of(const libevdev *device) {
     InputDeviceDescription d;
@@ -244,6 +253,37 @@ void platform_watch_controllers(ControllerReport report_to) {
     watch_folder();
     if (folder_watch < 0) // no inotify: the controllers there are now
         scan_folder();
+}
+
+Fl_Window *platform_focused_window() {
+    Window focus;
+    int revert;
+    XGetInputFocus(fl_display, &focus, &revert);
+    if (focus == PointerRoot) {
+        // The focus follows the pointer: the window under it.
+        Window root, child;
+        int x, y, window_x, window_y;
+        unsigned mask;
+        if (!XQueryPointer(fl_display, DefaultRootWindow(fl_display), &root, &child, &x, &y,
+                           &window_x, &window_y, &mask))
+            return nullptr;
+        focus = child;
+    }
+    // A window manager's frame holds the window as its child.
+    for (int depth = 0; focus && focus != PointerRoot && depth < 8; ++depth) {
+        if (Fl_Window *window = fl_find(focus))
+            return window;
+        Window root, parent, *children = nullptr;
+        unsigned count;
+        if (!XQueryTree(fl_display, focus, &root, &parent, &children, &count))
+            return nullptr;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            return nullptr;
+        focus = parent;
+    }
+    return nullptr;
 }
 
 void platform_stop_watching_controllers() {

@@ -8,6 +8,7 @@
 #include "platform/controller.h"
 
 #include <FL/Fl.H>
+#include <FL/x.H>
 
 #include <windows.h>
 #include <xinput.h>
@@ -137,6 +138,11 @@ void first_poll(void *) {
 void platform_watch_controllers(ControllerReport report_to) {
     report = report_to;
     Fl::add_timeout(first_poll_delay, first_poll);
+}
+
+Fl_Window *platform_focused_window() {
+    // Null for another program's window, which the toolkit does not know.
+    return fl_find(GetForegroundWindow());
 }
 
 void platform_stop_watching_controllers() {

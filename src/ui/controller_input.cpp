@@ -20,17 +20,23 @@ double now() {
         .count();
 }
 
-// The key as the toolkit gets it from the keyboard, to the window that has
-// the keyboard: the open "Mode:" list (which holds it while open), a box,
-// or the dialog. While another program's window has the focus, no window
-// of the launcher's has it, and the key is dropped as a key pressed there
-// would be.
+// The key as the toolkit gets it from the keyboard, to the window a typed
+// key would reach: the open "Mode:" list (which holds the keyboard while
+// open), a box, or the dialog. While another program's window has the
+// focus, the key is dropped, as a key typed there would be.
 void press(ControllerKey key) {
-    Fl_Window *target = Fl::grab();
-    if (!target && Fl::focus())
-        target = Fl::focus()->top_window();
+    Fl_Window *target = platform_focused_window();
     if (!target)
         return;
+    if (Fl::grab())
+        target = Fl::grab();
+    else if (Fl::modal())
+        target = Fl::modal();
+    else if (!target->contains(Fl::focus()))
+        // The toolkit missed the system's word that the focus came back
+        // (closing the "Mode:" list may leave it so): it is told now, as
+        // it would have been.
+        Fl::handle(FL_FOCUS, target);
     struct Typed {
         int keysym;
         const char *text;
