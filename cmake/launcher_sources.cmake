@@ -15,13 +15,16 @@ set(launcher_platform_common_sources src/platform/failure.cpp
   src/platform/files_common.cpp)
 
 set(launcher_platform_posix_system_sources src/platform/posix_process.cpp
-  src/platform/posix_files.cpp src/platform/posix_safe_path.cpp src/platform/posix_trust.cpp)
-set(launcher_platform_posix_toolkit_sources src/platform/posix_toolkit.cpp)
+  src/platform/posix_files.cpp src/platform/posix_safe_path.cpp src/platform/posix_trust.cpp
+  src/platform/posix_controller_devices.cpp)
+set(launcher_platform_posix_toolkit_sources src/platform/posix_toolkit.cpp
+  src/platform/posix_controller.cpp)
 set(launcher_platform_posix_allegro_sources src/platform/posix_allegro.cpp)
 
 set(launcher_platform_win32_system_sources src/platform/win32_text.cpp
   src/platform/win32_process.cpp src/platform/win32_files.cpp src/platform/win32_icons.cpp)
-set(launcher_platform_win32_toolkit_sources src/platform/win32_toolkit.cpp)
+set(launcher_platform_win32_toolkit_sources src/platform/win32_toolkit.cpp
+  src/platform/win32_controller.cpp)
 set(launcher_platform_win32_allegro_sources src/platform/win32_allegro.cpp)
 
 # The dialog as make_window builds it.
@@ -44,6 +47,8 @@ set(launcher_core_sources
   src/ui/save_and_play.cpp
   src/ui/dialog_settings.cpp
   src/ui/message_box.cpp
+  src/ui/controller_keys.cpp
+  src/ui/controller_input.cpp
 )
 
 set(launcher_main_sources src/launcher/main.cpp)

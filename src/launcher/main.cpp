@@ -7,6 +7,7 @@
 #include "platform/process.h"
 #include "platform/toolkit.h"
 #include "settings/configuration.h"
+#include "ui/controller_input.h"
 #include "ui/dialog_settings.h"
 #include "ui/message_box.h"
 #include "ui/window.h"
@@ -61,10 +62,12 @@ int main(int argc, char **argv) {
 
     platform_install_error_box(show_message_box);
     dialog->show(argc, argv);
+    start_controller_input();
 
     Fl::lock();
     int status = Fl::run();
     Fl::unlock();
+    stop_controller_input();
 
     if (launch_requested && !start_game(game_executable))
         status = 1;
