@@ -3,7 +3,9 @@
 // cost is Allegro's own.
 
 #include "dialog_floor.h"
-#include "platform/platform.h"
+#include "platform/allegro.h"
+#include "platform/process.h"
+#include "platform/toolkit.h"
 #include "ui/window.h"
 
 #include <allegro5/allegro.h>

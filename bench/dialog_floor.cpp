@@ -1,6 +1,6 @@
 #include "dialog_floor.h"
 
-#include "platform/platform.h"
+#include "platform/process.h"
 #include "ui/window.h"
 
 #include <FL/Fl.H>
@@ -31,8 +31,8 @@ void run_dialog(Fl_Double_Window *dialog, int argc, char **argv) {
 
     if (launch_requested) {
         char game[] = "Gladmere.exe";
-        std::string why;
-        platform_start_program(game, why);
+        Failure failure;
+        platform_start_program(game, failure);
     }
     std::exit(status);
 }

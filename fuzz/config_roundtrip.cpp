@@ -8,7 +8,8 @@
 // rule is reported on stderr and ends the process with abort(), which
 // libFuzzer records as a finding.
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "settings/config_file.h"
 #include "settings/configuration.h"
 #include "settings/settings_file.h"
@@ -156,9 +157,9 @@ std::vector<std::string> keys_in(const std::string &saved) {
 // table and not to stored() would never be compared.
 void check_stored_names_every_key(const std::string &path) {
     Configuration defaults;
-    std::string why;
-    if (!defaults.write(why))
-        fail("the defaults could not be saved: " + why);
+    Failure failure;
+    if (!defaults.write(failure))
+        fail("the defaults could not be saved: " + failure.why);
     const std::vector<std::string> written = keys_in(file_bytes(path));
     std::vector<std::string> listed;
     for (const auto &field : stored(defaults))
@@ -221,7 +222,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
         fail("Allegro puts config.ini at " + file.u8string());
     if (home.empty() && fs::exists(file))
         fail(file.u8string() + " is there already; it is not this run's to replace");
-    ReplaceFailure failure;
+    Failure failure;
     if (!platform_make_directory(settings_dir.c_str(), failure))
         fail("cannot create " + settings_dir + ": " + failure.why);
     check_stored_names_every_key(file.u8string());
@@ -246,8 +247,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // No settings file is that large: it is neither read nor replaced.
     if (size > settings_file_limit) {
         Configuration c;
-        std::string why;
-        if (c.read() || c.write(why) || file_bytes(path).size() != size)
+        Failure failure;
+        if (c.read() || c.write(failure) || file_bytes(path).size() != size)
             fail("a file over the size limit was read or replaced");
         return 0;
     }
@@ -255,9 +256,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Configuration first;
     if (!first.read())
         fail("a readable file was not read");
-    std::string why;
-    if (!first.write(why))
-        fail("the first save failed: " + why);
+    Failure failure;
+    if (!first.write(failure))
+        fail("the first save failed: " + failure.why);
     check_only_config_ini_left("the first save");
     const std::string saved = file_bytes(path);
 
@@ -283,8 +284,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         second.pending_reverb != second.reverb)
         fail("a pending value differs from the value read");
 
-    if (!second.write(why))
-        fail("the second save failed: " + why);
+    if (!second.write(failure))
+        fail("the second save failed: " + failure.why);
     check_only_config_ini_left("the second save");
     const std::string again = file_bytes(path);
     if (again != saved)

@@ -34,10 +34,10 @@ const std::string defaults_file = read_defaults_file();
 
 // A save, with the launcher's reason when it fails.
 ::testing::AssertionResult saved(Configuration &c) {
-    std::string why;
-    if (c.write(why))
+    Failure failure;
+    if (c.write(failure))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "not saved: " << why;
+    return ::testing::AssertionFailure() << "not saved: " << failure.why;
 }
 
 class SettingsTest : public ::testing::Test {

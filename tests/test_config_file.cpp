@@ -30,8 +30,8 @@ TEST_F(ConfigFile, PathIsConfigIniInAllegrosSettingsDirectoryNeverCut) {
     setenv("XDG_CONFIG_HOME", deep.c_str(), 1);
     const std::string path = config_file_path();
     Configuration c;
-    std::string why;
-    const bool written = c.write(why);
+    Failure failure;
+    const bool written = c.write(failure);
     setenv("XDG_CONFIG_HOME", home.c_str(), 1);
 
     EXPECT_EQ(path, deep + "/Tallowick/Gladmere/config.ini");
@@ -495,9 +495,9 @@ TEST_F(ConfigFile, FileUnreadAtStartIsNeverReplacedInThatRun) {
                       // The player changes one thing and saves, twice.
                       c.pending_reverb = false;
                       for (int save = 0; save < 2; ++save) {
-                          std::string why;
-                          EXPECT_EQ(c.write(why), row.why.empty()) << why;
-                          EXPECT_EQ(why, row.why);
+                          Failure failure;
+                          EXPECT_EQ(c.write(failure), row.why.empty()) << failure.why;
+                          EXPECT_EQ(failure.why, row.why);
                       }
                   }),
                   0);
@@ -527,9 +527,9 @@ TEST_F(ConfigFile, NoSettingsDirectoryFromAllegro) {
                   EXPECT_EQ(c.pending_screen_w, 1);
 
                   c.pending_fullscreen = false;
-                  std::string why;
-                  EXPECT_FALSE(c.write(why));
-                  EXPECT_EQ(why, "the launcher could not find your settings folder");
+                  Failure failure;
+                  EXPECT_FALSE(c.write(failure));
+                  EXPECT_EQ(failure.why, "the launcher could not find your settings folder");
                   EXPECT_EQ(c.saved_screen_w, 1);
                   EXPECT_FALSE(c.fullscreen);
                   EXPECT_EQ(c.version, 2);
@@ -549,10 +549,11 @@ TEST_F(ConfigFile, WithoutAllegroNothingIsReadOrWritten) {
                   EXPECT_FALSE(c.read());
                   EXPECT_EQ(c.screen_w, 1280);
                   c.pending_fullscreen = false;
-                  std::string why;
-                  EXPECT_FALSE(c.write(why));
-                  EXPECT_EQ(why, "the launcher could not find your settings folder, because the "
-                                 "game library did not start");
+                  Failure failure;
+                  EXPECT_FALSE(c.write(failure));
+                  EXPECT_EQ(failure.why,
+                            "the launcher could not find your settings folder, because the "
+                            "game library did not start");
                   EXPECT_FALSE(c.fullscreen);
               }),
               0);

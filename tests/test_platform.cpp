@@ -1,7 +1,8 @@
 // The POSIX platform layer against a real temporary directory and real
 // child processes.
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/process.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,7 @@ TEST_F(Platform, ExistenceTestLooksInTheWorkingDirectory) {
 
 TEST_F(Platform, DirectoryCreationMakesMissingParentsPrivately) {
     std::string nested = dir + "/home/.config/Tallowick/Gladmere/";
-    ReplaceFailure failure;
+    Failure failure;
     EXPECT_TRUE(platform_make_directory(nested.c_str(), failure)) << failure.why;
     for (const char *level :
          {"/home", "/home/.config/Tallowick", "/home/.config/Tallowick/Gladmere"}) {
@@ -105,7 +106,7 @@ TEST_F(Platform, DirectoryCreationMakesMissingParentsPrivately) {
     // Blocked by a plain file on the way: reported, nothing created beneath.
     write_file("plain", "");
     EXPECT_FALSE(platform_make_directory((dir + "/plain/sub/").c_str(), failure));
-    EXPECT_EQ(failure.step, ReplaceFailure::making);
+    EXPECT_EQ(failure.step, Failure::making);
     EXPECT_EQ(failure.what, dir + "/plain");
     EXPECT_EQ(failure.why, "a file stands where a folder should be");
 }
@@ -128,8 +129,8 @@ TEST_F(Platform, StartedGameInheritsEnvironmentAndDirectoryOnlyStdioAndIsNotWait
     ASSERT_GT(leaky, 2);
 
     char command_line[1000] = "Gladmere.exe";
-    std::string why;
-    EXPECT_TRUE(platform_start_program(command_line, why)) << why;
+    Failure failure;
+    EXPECT_TRUE(platform_start_program(command_line, failure)) << failure.why;
     // Only now may the game go on: had the start waited for it, the game
     // would have given up waiting for this file and said so.
     write_file("go", "");
@@ -158,15 +159,15 @@ TEST_F(Platform, LauncherOwnDirectoryIsSearchedBeforeTheWorkingDirectory) {
     write_file(name, "#!/bin/sh\necho cwd > record.tmp && mv record.tmp record\n", 0755);
 
     std::string command_line = name;
-    std::string why;
-    EXPECT_TRUE(platform_start_program(&command_line[0], why)) << why;
+    Failure failure;
+    EXPECT_TRUE(platform_start_program(&command_line[0], failure)) << failure.why;
     EXPECT_EQ(wait_for("record"), "own\n");
     unlink((own + name).c_str());
     unlink("record");
 
     // Not beside the launcher: the working directory's copy runs.
     command_line = name;
-    EXPECT_TRUE(platform_start_program(&command_line[0], why)) << why;
+    EXPECT_TRUE(platform_start_program(&command_line[0], failure)) << failure.why;
     EXPECT_EQ(wait_for("record"), "cwd\n");
 }
 
@@ -200,11 +201,10 @@ TEST_F(Platform, GameThatCannotStartIsReportedWithTheReason) {
     for (const auto &c : cases) {
         char command_line[1000];
         std::snprintf(command_line, sizeof command_line, "%s", c.name);
-        std::string why;
-        bool not_found = !c.not_found;
-        EXPECT_FALSE(platform_start_program(command_line, why, &not_found)) << c.name;
-        EXPECT_EQ(why, std::string(c.why) + " (" + dir + "/" + c.name + ")");
-        EXPECT_EQ(not_found, c.not_found) << c.name;
+        Failure failure;
+        EXPECT_FALSE(platform_start_program(command_line, failure)) << c.name;
+        EXPECT_EQ(failure.why, std::string(c.why) + " (" + dir + "/" + c.name + ")");
+        EXPECT_EQ(failure.step == Failure::finding, c.not_found) << c.name;
     }
     EXPECT_FALSE(platform_file_exists("started"));
 
@@ -216,9 +216,10 @@ TEST_F(Platform, GameThatCannotStartIsReportedWithTheReason) {
     ASSERT_EQ(chdir(gone.c_str()), 0);
     ASSERT_EQ(rmdir(gone.c_str()), 0);
     char command_line[1000] = "Gladmere.exe";
-    std::string why;
-    EXPECT_FALSE(platform_start_program(command_line, why));
-    EXPECT_EQ(why.rfind("the folder the launcher was started from no longer exists", 0), 0u) << why;
+    Failure failure;
+    EXPECT_FALSE(platform_start_program(command_line, failure));
+    EXPECT_EQ(failure.why.rfind("the folder the launcher was started from no longer exists", 0), 0u)
+        << failure.why;
 }
 
 // The new file takes the old one's place with the old one's permissions, and
@@ -241,7 +242,7 @@ TEST_F(Platform, ReplaceKeepsPermissionsAndRefusesReadOnly) {
         SCOPED_TRACE(c.mode);
         write_file("config.ini", "old\n", c.mode);
         ASSERT_EQ(chown("config.ini", static_cast<uid_t>(-1), other_group), 0);
-        ReplaceFailure failure;
+        Failure failure;
         EXPECT_EQ(platform_replace_file("config.ini", "new\n", failure), c.replaced);
         EXPECT_EQ(failure.why, c.why);
         struct stat st;
@@ -256,7 +257,7 @@ TEST_F(Platform, ReplaceKeepsPermissionsAndRefusesReadOnly) {
     // A new file gets what any other program's would.
     unlink("config.ini");
     const mode_t mask = umask(027);
-    ReplaceFailure failure;
+    Failure failure;
     EXPECT_TRUE(platform_replace_file("config.ini", "new\n", failure)) << failure.why;
     umask(mask);
     struct stat st;
@@ -267,7 +268,7 @@ TEST_F(Platform, ReplaceKeepsPermissionsAndRefusesReadOnly) {
     // where the process could replace it.
     ASSERT_EQ(mkfifo("pipe", 0666), 0);
     EXPECT_FALSE(platform_replace_file("pipe", "new\n", failure));
-    EXPECT_EQ(failure.step, ReplaceFailure::replacing);
+    EXPECT_EQ(failure.step, Failure::replacing);
     EXPECT_EQ(failure.why, "it is not a plain file");
     struct stat pipe_stat;
     ASSERT_EQ(lstat("pipe", &pipe_stat), 0);

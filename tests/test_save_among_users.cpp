@@ -151,12 +151,15 @@ std::string start_and_save(const std::function<void()> &become_someone,
         close(pipe_ends[0]);
         become_someone();
         setenv("XDG_CONFIG_HOME", config_home.c_str(), 1);
-        prepare_settings_directory();
+        Failure not_made;
+        const bool made = prepare_settings_directory(not_made);
         Configuration c;
+        if (!made)
+            c.settings_folder_not_made(not_made);
         c.read();
         c.pending_reverb = false;
-        std::string why;
-        const std::string result = c.write(why) ? "saved" : why;
+        Failure failure;
+        const std::string result = c.write(failure) ? "saved" : failure.why;
         EXPECT_EQ(write(pipe_ends[1], result.data(), result.size()),
                   static_cast<ssize_t>(result.size()));
     });
@@ -511,9 +514,10 @@ TEST_F(SaveAmongUsers, ReasonsNameWhatFailed) {
         ASSERT_TRUE(c.read());
         EXPECT_EQ(c.screen_w, 800);
         c.pending_reverb = false;
-        std::string why;
-        EXPECT_FALSE(c.write(why));
-        EXPECT_EQ(why, "the settings file could not be replaced (another file is mounted over it)");
+        Failure failure;
+        EXPECT_FALSE(c.write(failure));
+        EXPECT_EQ(failure.why,
+                  "the settings file could not be replaced (another file is mounted over it)");
         EXPECT_EQ(bytes_of(config()), "[gfx]\nscreen_w=800\n");
         EXPECT_EQ(names_in(settings()), std::vector<std::string>{"config.ini"});
     });

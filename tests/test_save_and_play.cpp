@@ -78,7 +78,9 @@ class SaveAndPlay : public ::testing::Test {
         al_install_system(ALLEGRO_VERSION_INT, atexit);
         al_set_org_name("Tallowick");
         al_set_app_name("Gladmere");
-        prepare_settings_directory();
+        Failure not_made;
+        if (!prepare_settings_directory(not_made))
+            cfg.settings_folder_not_made(not_made);
         make_window();
     }
     static void TearDownTestSuite() { fs::remove_all(scratch); }

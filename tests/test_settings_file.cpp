@@ -4,7 +4,8 @@
 
 #include "settings_fixture.h"
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/process.h"
 
 #include <csignal>
 #include <sched.h>
@@ -145,10 +146,11 @@ TEST_F(SettingsFile, FailedWriteLeavesOldFileAndNoTemporary) {
                       getrlimit(RLIMIT_FSIZE, &limit);
                       limit.rlim_cur = 0;
                       ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-                      std::string why;
-                      EXPECT_FALSE(c.write(why));
-                      EXPECT_EQ(why, "the new settings could not be written (the file would be "
-                                     "larger than this system allows)");
+                      Failure failure;
+                      EXPECT_FALSE(c.write(failure));
+                      EXPECT_EQ(failure.why,
+                                "the new settings could not be written (the file would be "
+                                "larger than this system allows)");
                   }),
                   0);
         EXPECT_EQ(file_bytes(), old);
@@ -158,10 +160,11 @@ TEST_F(SettingsFile, FailedWriteLeavesOldFileAndNoTemporary) {
         SCOPED_TRACE("config.ini is a directory that cannot be replaced");
         fs::remove(file());
         fs::create_directories(file() + "/inside");
-        std::string why;
-        EXPECT_FALSE(c.write(why));
-        EXPECT_EQ(why, "the settings file is there but could not be read (it is a folder, not a "
-                       "file), so it was left as it is");
+        Failure failure;
+        EXPECT_FALSE(c.write(failure));
+        EXPECT_EQ(failure.why,
+                  "the settings file is there but could not be read (it is a folder, not a "
+                  "file), so it was left as it is");
         EXPECT_TRUE(fs::is_directory(file() + "/inside"));
         EXPECT_EQ(dir_entries(), std::vector<std::string>{"config.ini"});
     }
@@ -169,10 +172,11 @@ TEST_F(SettingsFile, FailedWriteLeavesOldFileAndNoTemporary) {
         SCOPED_TRACE("settings directory replaced by a plain file");
         fs::remove_all(dir());
         put_file(old, dir());
-        std::string why;
-        EXPECT_FALSE(c.write(why));
-        EXPECT_EQ(why, "the settings folder could not be written to (a file stands where a folder "
-                       "should be)");
+        Failure failure;
+        EXPECT_FALSE(c.write(failure));
+        EXPECT_EQ(failure.why,
+                  "the settings folder could not be written to (a file stands where a folder "
+                  "should be)");
         EXPECT_EQ(file_bytes(dir()), old);
         EXPECT_EQ(dir_entries(home + "/Tallowick"), std::vector<std::string>{"Gladmere"});
     }
@@ -198,9 +202,9 @@ TEST_F(SettingsFile, SettingsDirectoryGoneBetweenReadAndWrite) {
         c.pending_screen_w = 1024;
 
         row.take_away();
-        std::string why;
-        EXPECT_FALSE(c.write(why));
-        EXPECT_EQ(why, "the settings folder could not be written to (it does not exist)");
+        Failure failure;
+        EXPECT_FALSE(c.write(failure));
+        EXPECT_EQ(failure.why, "the settings folder could not be written to (it does not exist)");
         // Saving never brings the directory back.
         EXPECT_FALSE(fs::exists(dir()));
         if (fs::exists(moved)) {
@@ -347,12 +351,13 @@ TEST_F(SettingsFile, HostileFilesAreReadWhenTheyCanBeAndNeverReplacedWhenNot) {
                       EXPECT_EQ(c.read(), row.why == nullptr);
                       EXPECT_EQ(c.fullscreen, row.why != nullptr);
                       c.pending_reverb = false;
-                      std::string why;
-                      EXPECT_EQ(c.write(why), row.why == nullptr) << why;
+                      Failure failure;
+                      EXPECT_EQ(c.write(failure), row.why == nullptr) << failure.why;
                       if (row.why) {
-                          EXPECT_EQ(why, std::string("the settings file is there but could not be "
-                                                     "read (") +
-                                             row.why + "), so it was left as it is");
+                          EXPECT_EQ(failure.why,
+                                    std::string("the settings file is there but could not be "
+                                                "read (") +
+                                        row.why + "), so it was left as it is");
                           EXPECT_EQ(fingerprint(file()), before);
                           EXPECT_EQ(dir_entries(), entries);
                       } else {
@@ -520,11 +525,11 @@ TEST_F(SettingsFile, TemporaryThatCannotBeCreatedLeavesOldFile) {
             ASSERT_TRUE(c.read());
             c.pending_screen_w = 1024;
             row.take_away();
-            std::string why;
-            const bool written = c.write(why);
+            Failure failure;
+            const bool written = c.write(failure);
             row.give_back();
             EXPECT_FALSE(written);
-            EXPECT_EQ(why, row.why);
+            EXPECT_EQ(failure.why, row.why);
             EXPECT_EQ(file_bytes(), old);
             EXPECT_EQ(dir_entries(), std::vector<std::string>{"config.ini"});
         });
@@ -570,9 +575,9 @@ TEST_F(SettingsFile, FullFileSystemLeavesOldFileAndNoTemporary) {
             c.pending_screen_w = 1024;
             // Longer than the room left, so a start of it does get written.
             c.language = std::string(3 * 4096, 'L');
-            std::string why;
-            EXPECT_FALSE(c.write(why));
-            EXPECT_EQ(why, "the new settings could not be written (the disk is full)");
+            Failure failure;
+            EXPECT_FALSE(c.write(failure));
+            EXPECT_EQ(failure.why, "the new settings could not be written (the disk is full)");
             EXPECT_EQ(file_bytes(), old);
             EXPECT_EQ(dir_entries(), (std::vector<std::string>{"config.ini", "filler"}));
 

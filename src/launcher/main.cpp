@@ -1,9 +1,13 @@
 // The launcher: a settings dialog that writes config.ini and starts the game.
 
 #include "launcher/display_modes.h"
+#include "launcher/game_start.h"
 #include "launcher/startup.h"
-#include "platform/platform.h"
+#include "platform/allegro.h"
+#include "platform/process.h"
+#include "platform/toolkit.h"
 #include "settings/configuration.h"
+#include "ui/controller_input.h"
 #include "ui/dialog_settings.h"
 #include "ui/message_box.h"
 #include "ui/window.h"
@@ -46,7 +50,9 @@ int main(int argc, char **argv) {
     if (allegro_started) {
         al_set_org_name("Tallowick");
         al_set_app_name("Gladmere");
-        prepare_settings_directory();
+        Failure not_made;
+        if (!prepare_settings_directory(not_made))
+            cfg.settings_folder_not_made(not_made);
         cfg.read();
     }
 
@@ -63,10 +69,12 @@ int main(int argc, char **argv) {
     if (!switches_known)
         Fl::error("options are:\n%s", Fl::help);
     dialog->show(argc, argv);
+    start_controller_input();
 
     Fl::lock();
     int status = Fl::run();
     Fl::unlock();
+    stop_controller_input();
 
     if (launch_requested && !start_game(game_executable))
         status = 1;

@@ -2,8 +2,9 @@
 // replaced so that no other user can turn the save elsewhere. The walk and
 // the rule it follows are in posix_safe_path.cpp.
 
-#include "platform/common.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+
+#include "platform/files_common.h"
 #include "platform/posix_safe_path.h"
 
 #include <acl/libacl.h>
@@ -19,7 +20,6 @@
 
 using safe_path::access_list;
 using safe_path::Descriptor;
-using safe_path::ListRead;
 using safe_path::Place;
 
 bool platform_file_exists(const char *name) { return access(name, F_OK) == 0; }
@@ -28,28 +28,27 @@ char platform_path_separator() { return '/'; }
 
 // The settings folder is under XDG_CONFIG_HOME, or the home folder; when
 // Allegro finds neither, there is no folder to name.
-std::string platform_settings_base_folder(std::string &) { return std::string(); }
+std::string platform_settings_base_folder(Failure &) { return std::string(); }
 
-bool platform_make_directory(const char *path, ReplaceFailure &failure) {
+bool platform_make_directory(const char *path, Failure &failure) {
     Place place;
     return safe_path::walk(path, safe_path::Walk::making_folders, place, failure);
 }
 
-// Why the existing file must not be replaced, or nothing when it may be. A
-// file the player has taken every write permission from is one they want
-// kept as it is; root passes every permission test, so the mode is asked
-// first.
-static std::string refusal(const Place &place) {
+// False when the existing file must not be replaced, with why. A file the
+// player has taken every write permission from is one they want kept as it
+// is; root passes every permission test, so the mode is asked first.
+static bool may_replace(const Place &place, std::string &why) {
     if (S_ISDIR(place.st.st_mode))
-        return reason::is_a_folder;
+        why = reason::is_a_folder;
     // A device or a pipe behind the name is never swapped for a file.
-    if (!S_ISREG(place.st.st_mode))
-        return reason::not_a_plain_file;
-    if ((place.st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return reason::read_only;
-    if (faccessat(place.folder.get(), place.name.c_str(), W_OK, AT_EACCESS) != 0)
-        return errno == EACCES ? "you are not allowed to change it" : platform_errno_text(errno);
-    return std::string();
+    else if (!S_ISREG(place.st.st_mode))
+        why = reason::not_a_plain_file;
+    else if ((place.st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        why = reason::read_only;
+    else if (faccessat(place.folder.get(), place.name.c_str(), W_OK, AT_EACCESS) != 0)
+        why = errno == EACCES ? "you are not allowed to change it" : platform_errno_text(errno);
+    return why.empty();
 }
 
 static bool same_file(const struct stat &a, const struct stat &b) {
@@ -104,14 +103,14 @@ bool take_permissions(int fd, const Place &place) {
         mode &= ~S_IRWXG;
 
     acl_t list = nullptr;
-    const ListRead read = access_list(place.folder.get(), place.name, list);
+    const Status read = access_list(place.folder.get(), place.name, list);
     // With a list unknown, the mode's group bits may be its mask, not what
     // the owning group may do.
-    if (read == ListRead::unknown)
+    if (read == Status::failed)
         mode &= ~S_IRWXG;
     if (fchmod(fd, mode) != 0)
         return false;
-    if (read != ListRead::got)
+    if (read != Status::okay)
         return true;
     if (!group_kept)
         drop_owning_group(list);
@@ -124,7 +123,7 @@ bool take_permissions(int fd, const Place &place) {
 
 } // namespace
 
-bool platform_replace_file(const char *path, const std::string &contents, ReplaceFailure &failure) {
+bool platform_replace_file(const char *path, const std::string &contents, Failure &failure) {
     Place place;
     if (!safe_path::walk(path, safe_path::Walk::to_file, place, failure))
         return false;
@@ -132,12 +131,10 @@ bool platform_replace_file(const char *path, const std::string &contents, Replac
     const std::string file_path = safe_path::joined(place.folder_path, place.name);
     const std::string folder_named = place.through_link ? place.folder_path : std::string();
     const std::string file_named = place.through_link ? file_path : std::string();
-    if (place.exists) {
-        const std::string why = refusal(place);
-        if (!why.empty()) {
-            failure = {ReplaceFailure::replacing, file_named, why};
-            return false;
-        }
+    std::string refused;
+    if (place.exists && !may_replace(place, refused)) {
+        failure = {Failure::replacing, file_named, refused};
+        return false;
     }
     remove_abandoned_temporaries(place.folder_path, place.name);
 
@@ -156,24 +153,23 @@ bool platform_replace_file(const char *path, const std::string &contents, Replac
             break;
     }
     if (file.get() < 0) {
-        failure = {ReplaceFailure::creating, folder_named, platform_errno_text(errno)};
+        failure = errno_failure(Failure::creating, folder_named, errno);
         return false;
     }
-    const auto fail = [&](ReplaceFailure::Step step, const std::string &what,
-                          const std::string &why) {
+    const auto fail = [&](Failure::Step step, const std::string &what, const std::string &why) {
         failure = {step, what, why};
         unlinkat(folder, temporary.c_str(), 0);
         return false;
     };
 
     if (!write_all(file.get(), contents))
-        return fail(ReplaceFailure::writing, std::string(), platform_errno_text(errno));
+        return fail(Failure::writing, std::string(), platform_errno_text(errno));
     if (place.exists && !take_permissions(file.get(), place))
-        return fail(ReplaceFailure::replacing, file_named, platform_errno_text(errno));
+        return fail(Failure::replacing, file_named, platform_errno_text(errno));
     // The new text must be on the disk before the name points at it, or a
     // crash could leave an empty file under the old name.
     if (fsync(file.get()) != 0)
-        return fail(ReplaceFailure::writing, std::string(), platform_errno_text(errno));
+        return fail(Failure::writing, std::string(), platform_errno_text(errno));
 
     // Only the player and root can change this folder, but the name must
     // still hold the file written, and the file replaced must be the one
@@ -188,7 +184,7 @@ bool platform_replace_file(const char *path, const std::string &contents, Replac
     const bool unchanged =
         place.exists ? found == 0 && same_file(now, place.st) : found != 0 && errno == ENOENT;
     if (!still_there || !unchanged)
-        return fail(ReplaceFailure::replacing, file_named, safe_path::changed_meanwhile);
+        return fail(Failure::replacing, file_named, safe_path::changed_meanwhile);
     file.reset();
 
     // Where there was no file, nothing that appeared since is replaced.
@@ -199,7 +195,7 @@ bool platform_replace_file(const char *path, const std::string &contents, Replac
         renamed = renameat(folder, temporary.c_str(), folder, place.name.c_str());
     if (renamed != 0) {
         const int error = errno;
-        return fail(ReplaceFailure::replacing, file_named,
+        return fail(Failure::replacing, file_named,
                     error == EBUSY    ? "another file is mounted over it"
                     : error == EEXIST ? safe_path::changed_meanwhile
                                       : platform_errno_text(error));
@@ -212,8 +208,8 @@ bool platform_replace_file(const char *path, const std::string &contents, Replac
     return true;
 }
 
-FileRead platform_read_file(const char *path, std::size_t limit, std::string &contents,
-                            std::string &why) {
+static Status read_file(const char *path, std::size_t limit, std::string &contents,
+                        std::string &why) {
     // Not blocking: opening a pipe for reading would wait for a writer.
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -221,12 +217,12 @@ FileRead platform_read_file(const char *path, std::size_t limit, std::string &co
         // A folder of the path that is a file means nothing is there either,
         // and nothing can be under a name too long for the system.
         if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG)
-            return FileRead::missing;
+            return Status::not_found;
         why = error == EACCES ? reason::may_not_read : platform_errno_text(error);
-        return FileRead::failed;
+        return Status::failed;
     }
     struct stat st;
-    FileRead result = FileRead::failed;
+    Status result = Status::failed;
     if (fstat(fd, &st) != 0)
         why = platform_errno_text(errno);
     else if (!S_ISREG(st.st_mode))
@@ -247,7 +243,10 @@ FileRead platform_read_file(const char *path, std::size_t limit, std::string &co
     return result;
 }
 
-std::string platform_blocked_folder(const char *path, std::string &why) {
+// When the file at path could not be read: the folder on the way to it that
+// could not be looked into, or that leads round in a circle, with the reason
+// in why. Empty when the file itself was the trouble.
+static std::string blocked_folder(const char *path, std::string &why) {
     const std::string full = path;
     const std::string::size_type last = full.rfind('/');
     if (last == std::string::npos)
@@ -272,4 +271,17 @@ std::string platform_blocked_folder(const char *path, std::string &why) {
         if (end == last)
             return std::string();
     }
+}
+
+Status platform_read_file(const char *path, std::size_t limit, std::string &contents,
+                          Failure &failure) {
+    std::string why;
+    const Status status = read_file(path, limit, contents, why);
+    if (status != Status::failed)
+        return status;
+    std::string folder_why;
+    const std::string folder = blocked_folder(path, folder_why);
+    failure = folder.empty() ? Failure{Failure::reading, std::string(), why}
+                             : Failure{Failure::reading, folder, folder_why};
+    return status;
 }

@@ -4,8 +4,9 @@
 // Linux with glibc 2.34 or later: the game is started with
 // posix_spawn_file_actions_addclosefrom_np.
 
-#include "platform/common.h"
-#include "platform/platform.h"
+#include "platform/process.h"
+
+#include "platform/reasons.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -120,33 +121,35 @@ std::string platform_launcher_folder() {
     return folder;
 }
 
-Lookup platform_look_up(const std::string &folder, const char *name, std::string &why) {
+Status platform_look_up(const std::string &folder, const char *name, std::string &note,
+                        Failure &failure) {
     const std::string path = folder.empty() ? name : folder + "/" + name;
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
-            return Lookup::nothing;
-        why = error == EACCES ? reason::may_not_look_into : platform_errno_text(error);
-        return Lookup::blocked;
+            return Status::not_found;
+        failure = error == EACCES ? Failure{Failure::entering, folder, reason::may_not_look_into}
+                                  : errno_failure(Failure::entering, folder, error);
+        return Status::failed;
     }
     if (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0) {
         const int error = errno;
         char target[PATH_MAX];
         const ssize_t n = readlink(path.c_str(), target, sizeof target);
-        why = n > 0 && static_cast<std::size_t>(n) < sizeof target
-                  ? "is a link to " + std::string(target, static_cast<std::size_t>(n)) + ", "
-                  : "is a link to something ";
+        note = n > 0 && static_cast<std::size_t>(n) < sizeof target
+                   ? "is a link to " + std::string(target, static_cast<std::size_t>(n)) + ", "
+                   : "is a link to something ";
         if (error == ENOENT || error == ENOTDIR)
-            why += "which does not exist";
+            note += "which does not exist";
         else if (error == ELOOP)
-            why += "which leads round in a circle";
+            note += "which leads round in a circle";
         else if (error == EACCES)
-            why += "which you are not allowed to reach";
+            note += "which you are not allowed to reach";
         else
-            why += "which cannot be reached (" + platform_errno_text(error) + ")";
+            note += "which cannot be reached (" + platform_errno_text(error) + ")";
     }
-    return Lookup::found;
+    return Status::okay;
 }
 
 // The program that must run a program of ours first: an ELF program's
@@ -231,15 +234,15 @@ static std::string quoted(const std::string &name) {
 }
 
 // Why the system would not start program, in plain words, and where it
-// looked; not_found when no program of that name could be found there.
-static std::string start_failure(int error, const std::string &program, bool &not_found) {
+// looked: step finding when no program of that name could be found there.
+static Failure start_failure(int error, const std::string &program) {
     std::string cause;
     struct stat st;
     struct stat here;
     const bool exists = stat(program.c_str(), &st) == 0;
     const std::string::size_type slash = program.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : program.substr(0, slash + 1);
-    not_found = false;
+    Failure::Step step = Failure::starting;
     if (error == ENOENT && (stat(".", &here) != 0 || here.st_nlink == 0)) {
         cause = reason::working_folder_gone;
     } else if (error == ENOENT && exists) {
@@ -256,7 +259,7 @@ static std::string start_failure(int error, const std::string &program, bool &no
             cause = "a program or library it needs is missing";
     } else if (error == ENOENT || (error == EACCES && access(folder.c_str(), X_OK) != 0)) {
         // Not even looked for, in a folder the player may not search.
-        not_found = true;
+        step = Failure::finding;
         cause = reason::program_not_found;
     } else if (error == EACCES && exists && S_ISDIR(st.st_mode)) {
         cause = "it is a folder, not a program";
@@ -272,10 +275,10 @@ static std::string start_failure(int error, const std::string &program, bool &no
     const std::string cwd = platform_working_folder();
     if (program[0] != '/' && !cwd.empty())
         where = cwd + "/" + program.substr(program.compare(0, 2, "./") == 0 ? 2 : 0);
-    return cause + " (" + where + ")";
+    return Failure{step, where, cause + " (" + where + ")"};
 }
 
-bool platform_start_program(char *command_line, std::string &why, bool *not_found) {
+bool platform_start_program(char *command_line, Failure &failure) {
     // The player's system looks for a program started by name in the
     // launcher's own directory before the current one; do the same, and never
     // consult $PATH or a shell.
@@ -320,24 +323,15 @@ bool platform_start_program(char *command_line, std::string &why, bool *not_foun
         posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
     }
-    bool missing = false;
     if (rc != 0)
-        why = start_failure(rc, program, missing);
-    if (not_found)
-        *not_found = missing;
+        failure = start_failure(rc, program);
     return rc == 0;
 }
 
 // A working folder is opened by its path one folder at a time, so no path
 // is too long for it.
-std::string platform_cannot_start_in(const std::string &) { return std::string(); }
-
-// X has no scaling of its own to keep.
-void platform_keep_system_scaling() {}
+bool platform_can_start_in(const std::string &, Failure &) { return true; }
 
 // The dynamic loader looks in the system's folders and where the program's
 // own run path says, never in the working folder.
 void platform_load_libraries_from_system_only() {}
-
-// Allegro has one source here: the X server's list (XRandR).
-void platform_choose_display_mode_source() {}

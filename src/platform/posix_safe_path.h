@@ -2,7 +2,8 @@
 // machine can turn it elsewhere. Shared by the POSIX platform files only.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/failure.h"
+#include "platform/posix_trust.h"
 
 #include <string>
 #include <sys/acl.h>
@@ -29,36 +30,13 @@ class Descriptor {
     int fd_;
 };
 
-enum class ListRead {
-    got,
-    none,    // the file system keeps no access lists: the mode is all there is
-    unknown, // there may be one, but it cannot be read
-};
-
 // The access list of the entry name in folder ("." for folder itself). Read
 // through /proc from a descriptor that only names the entry, so that a
 // folder or file the player may not read still gives its list; without
 // /proc, through one that reads it. list is the caller's to acl_free when
-// got.
-ListRead access_list(int folder, const std::string &name, acl_t &list);
-
-// Who besides the player, root and the system may add, remove or rename the
-// entries of a folder.
-enum class Openness {
-    closed, // nobody
-    sticky, // others may add entries, but each entry is left to its owner
-    open,   // others may remove or rename any entry
-};
-
-// The one rule by which the launcher trusts a folder, link or file on the
-// way to its settings, and by which a save or the settings folder's
-// creation is refused. Why others than the player, root and the system
-// could change the entry st, found in a folder of openness in, and, for a
-// folder (held open as fd), what it holds: "it belongs to bob", "everyone
-// may write to it", "the group users may write to it", "the user bob may
-// write to it". Empty when nobody else can; openness then tells how far
-// others may add to the folder.
-std::string others_could_change(int fd, const struct stat &st, Openness in, Openness &openness);
+// okay; not_found: the file system keeps no access lists, and the mode is
+// all there is; failed: there may be one, but it cannot be read.
+Status access_list(int folder, const std::string &name, acl_t &list);
 
 // Where a path leads once the links on the way are followed.
 struct Place {
@@ -77,9 +55,9 @@ enum class Walk {
 
 // Goes from the root to what path names, one entry at a time, following
 // links as the system would, and stops at the first entry that another user
-// could change (others_could_change). Each folder is opened relative to the
+// could change (others_could_change, posix_trust.h). Each folder is opened relative to the
 // one before, so what was checked is what is used.
-bool walk(const char *path, Walk how, Place &place, ReplaceFailure &failure);
+bool walk(const char *path, Walk how, Place &place, Failure &failure);
 
 std::string joined(const std::string &folder, const std::string &name);
 

@@ -1,8 +1,10 @@
-// POSIX implementation of the platform layer: the parts that talk to the
-// toolkit. Kept apart from posix.cpp so that the system services can be
-// built and tested without the toolkit.
+// What the platform layer does for the toolkit on Linux: its messages, its
+// early connection to the X server, the window's icon. Kept apart from the
+// system services, which are built and tested without the toolkit.
 
-#include "platform/platform.h"
+#include "platform/toolkit.h"
+
+#include "platform/process.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_RGB_Image.H>

@@ -1,8 +1,9 @@
-// Windows implementation of the platform layer: the parts that talk to the
-// toolkit. Kept apart from win32.cpp so that the system services can be
-// built and tested without the toolkit's Windows libraries.
+// What the platform layer does for the toolkit on Windows: the window's
+// icons. Kept apart from the system services, which are built and tested
+// without the toolkit's Windows libraries.
 
-#include "platform/platform.h"
+#include "platform/toolkit.h"
+
 #include "platform/win32.h"
 
 #include <FL/Fl_Window.H>

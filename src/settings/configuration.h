@@ -15,17 +15,21 @@ class Configuration {
     // Commits the dialog's pending values and rewrites config.ini in full.
     // When config.ini has changed since it was read (or was removed), the
     // record is made anew from the defaults and what the file holds now,
-    // and only the dialog's values are put over it. False, with the reason
-    // in plain words in why, when the file was not written; a file that is
-    // there but cannot be read, or could not be when read() looked, is
+    // and only the dialog's values are put over it. False when the file was
+    // not written, with failure's why the player's sentence and its what
+    // the file's path (empty when no settings folder is known); a file that
+    // is there but cannot be read, or could not be when read() looked, is
     // never replaced.
-    bool write(std::string &why);
+    bool write(Failure &failure);
+    // Start-up could not make the settings folder: a save that finds it
+    // still missing names this as the cause.
+    void settings_folder_not_made(const Failure &failure);
 
     // Members in the order of the record. Most are carried in config.ini by
     // a key of the same name (an array by one per element, key_ability0 and
     // on). The keys screen_w and screen_h fill both the size in force and
     // the saved_ one, and write() stores the saved_ one under them; the
-    // pending_ members are never in the file. config_file.cpp has the keys.
+    // pending_ members are never in the file. config_keys.cpp has the keys.
     bool vsync;
     int screen_w; // the size in force: preselects the dialog's mode
     int screen_h;
@@ -74,13 +78,15 @@ class Configuration {
     // config.ini as read() found it, to tell at the save whether anyone
     // changed it meanwhile; unreadable too when its bytes gave no record.
     SettingsFileSnapshot as_read;
+    // Why start-up could not make the settings folder, if it could not.
+    Failure folder_not_made;
 
     // Sets each of the dialog's values to the one in force.
     void copy_to_pending();
     // Fills the record from the bytes of a settings file.
     bool read_from(const std::string &bytes);
     // Writes the committed record to path, which held now.
-    bool store(const std::string &path, const SettingsFileSnapshot &now, std::string &why) const;
+    bool store(const std::string &path, const SettingsFileSnapshot &now, Failure &failure) const;
 };
 
 extern Configuration cfg;

@@ -1,7 +1,9 @@
 // config.ini as bytes on the disk: read safely, made fit for Allegro's
 // parser, and replaced without ever leaving a damaged file. Which key holds
-// which setting is config_file.cpp's business.
+// which setting is config_keys.cpp's business.
 #pragma once
+
+#include "platform/failure.h"
 
 #include <cstddef>
 #include <string>
@@ -14,18 +16,15 @@ struct ALLEGRO_CONFIG;
 // name), and reading it would only hold up the dialog.
 constexpr std::size_t settings_file_limit = std::size_t{1} << 20; // 1 MiB
 
-// Why a save failed when Allegro could not get the memory it asked for.
-constexpr const char *out_of_memory = "the launcher ran out of memory";
-
 // What config.ini held when it was last looked at.
 struct SettingsFileSnapshot {
-    enum State { absent, read, unreadable };
-    State state = absent;
-    std::string bytes; // as on the disk, when read
-    std::string why;   // when unreadable, in plain words
-    // When unreadable because a folder on the way could not be looked
-    // into: that folder, which why is then about.
-    std::string blocked_folder;
+    // okay: read, into bytes (as on the disk); not_found: there is none;
+    // failed: it is there but could not be read, and failure says why (and
+    // names the folder on the way that could not be looked into, when it was
+    // that).
+    Status status = Status::not_found;
+    std::string bytes;
+    Failure failure;
 };
 
 // Looks at the file at path (empty: no settings folder is known).
@@ -37,11 +36,14 @@ ALLEGRO_CONFIG *parse_settings(const std::string &bytes);
 
 // Makes the settings folder at path, and the folders above it, when they
 // are missing. One that cannot be made is not the player's concern until
-// they save: save_settings then says why it could not be made.
-void make_settings_folder(const char *path);
+// they save: the failure is kept for save_settings to say why.
+bool make_settings_folder(const char *path, Failure &failure);
 
 // Writes config as the file at path: the new file is complete on the disk
 // before it takes the old one's place, and a link at path is followed to the
-// file it names. False, with the reason in why, leaves the old file as it
-// was.
-bool save_settings(const ALLEGRO_CONFIG *config, const std::string &path, std::string &why);
+// file it names. False leaves the old file as it was, with failure's why
+// the player's sentence and its what the path; folder_not_made is what
+// make_settings_folder said at start-up, named when the folder is still
+// missing.
+bool save_settings(const ALLEGRO_CONFIG *config, const std::string &path,
+                   const Failure &folder_not_made, Failure &failure);

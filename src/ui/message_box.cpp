@@ -1,6 +1,7 @@
 #include "ui/message_box.h"
 
-#include "platform/platform.h"
+#include "platform/process.h"
+#include "platform/toolkit.h"
 #include "ui/window.h"
 
 #include <FL/Fl.H>
@@ -226,7 +227,9 @@ void show_message_box(const char *title, const std::string &text) {
     box.xclass("gladmere-launcher");
     Fl_Box mark(margin, margin, mark_size, mark_size, "!");
     mark.box(FL_THIN_UP_BOX);
-    mark.labelfont(FL_TIMES_BOLD);
+    // The dialog's face, whose file is open already: a box may have to say
+    // that the launcher is out of file descriptors.
+    mark.labelfont(FL_HELVETICA);
     mark.labelsize(34);
     mark.color(FL_WHITE);
     mark.labelcolor(FL_BLUE);

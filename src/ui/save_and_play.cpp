@@ -1,4 +1,3 @@
-#include "settings/config_file.h"
 #include "settings/configuration.h"
 #include "ui/dialog_settings.h"
 #include "ui/message_box.h"
@@ -14,12 +13,11 @@ void save_and_play(Fl_Widget *, void *) {
     // The game is started even when the settings could not be stored: it then
     // runs with whatever config.ini already holds. The player is told first,
     // over the dialog they are looking at.
-    std::string why;
-    if (!cfg.write(why)) {
-        const std::string path = config_file_path();
+    Failure failure;
+    if (!cfg.write(failure)) {
         show_message_box("Settings not saved",
-                         "Your choices could not be saved: " + why + "." +
-                             (path.empty() ? "" : "\n\nSettings file: " + path) +
+                         "Your choices could not be saved: " + failure.why + "." +
+                             (failure.what.empty() ? "" : "\n\nSettings file: " + failure.what) +
                              "\n\nThe game starts with the settings it had before.");
     }
     launch_requested = true;

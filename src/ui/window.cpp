@@ -1,6 +1,6 @@
 #include "ui/window.h"
 
-#include "platform/platform.h"
+#include "platform/toolkit.h"
 #include "ui/mode_list.h"
 
 #include <FL/Fl.H>

@@ -5,24 +5,6 @@
 # list, where it picks the entry.
 . "$(dirname "$0")/lib.sh"
 
-yellow() { count_colour "$1" "$2" "$3" "$4" 255 255 0; }
-# The controls' part of the dialog: everything below the frames' labels,
-# which are yellow themselves.
-marks_anywhere() { yellow 0 28 330 164; }
-
-# The mark around x y w h: two rings, along the edge and one pixel outside,
-# and no yellow anywhere else below the labels.
-marked() { # name x y w h
-    local inside total width=$(($4 + 2 + 40))
-    [ $(($2 - 1 + width)) -le 330 ] || width=$((330 - $2 + 1))
-    inside=$(yellow $(($2 - 1)) $(($3 - 1)) "$width" $(($5 + 2)))
-    total=$(marks_anywhere)
-    [ "$inside" -ge $((2 * ($4 + $5))) ] && [ "$inside" -eq "$total" ] ||
-        { echo "$1: $inside yellow pixels at the control, $total in all" >&2; return 1; }
-}
-
-no_marks() { test "$(marks_anywhere)" -eq 0; }
-
 make_game "$WORK/Gladmere.exe"
 
 # Tab through every stop. The focus starts on "Windowed", unmarked.

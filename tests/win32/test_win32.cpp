@@ -2,7 +2,8 @@
 // processes and this program's own resources. Built with the launcher's
 // resource script; runs on Windows or under Wine.
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "platform/win32.h"
 
 #include <windows.h>
@@ -155,7 +156,7 @@ TEST_F(Win32Platform, DirectoryCreationMakesMissingParentsUnderTheirWideNames) {
         {base + "mixed/forward\\slashes/", {L"mixed", L"mixed\\forward\\slashes"}},
         {"relative" + sep + "Gladmere" + sep, {L"relative", L"relative\\Gladmere"}},
     };
-    ReplaceFailure failure;
+    Failure failure;
     for (const auto &c : cases) {
         EXPECT_TRUE(platform_make_directory(c.path.c_str(), failure)) << c.path;
         for (const auto &level : c.levels)
@@ -181,7 +182,7 @@ TEST_F(Win32Platform, DirectoryCreationMakesMissingParentsUnderTheirWideNames) {
     // created.
     write_file(L"plain", "");
     EXPECT_FALSE(platform_make_directory((base + "plain" + sep + "sub" + sep).c_str(), failure));
-    EXPECT_EQ(failure.step, ReplaceFailure::making);
+    EXPECT_EQ(failure.step, Failure::making);
     EXPECT_FALSE(is_directory(dir + L"\\plain\\sub"));
     EXPECT_FALSE(platform_make_directory((base + "bad\xff" + sep).c_str(), failure));
 }
@@ -215,7 +216,7 @@ TEST_F(Win32Platform, ReplacePutsTheNewTextInPlaceWithWindowsLineEnds) {
 
             const std::string label =
                 std::string(folder) + (target_exists ? " over a file" : " over none");
-            ReplaceFailure failure;
+            Failure failure;
             EXPECT_TRUE(platform_replace_file(utf8(target).c_str(),
                                               "[gfx]\nfullscreen=false\nlanguage=a\rb\n", failure))
                 << label << ": " << failure.why;
@@ -270,7 +271,7 @@ TEST_F(Win32Platform, ReplaceKeepsTheOldFilesAttributesAndAccess) {
     LocalFree(descriptor);
     const std::wstring access = access_of(target);
 
-    ReplaceFailure failure;
+    Failure failure;
     EXPECT_TRUE(platform_replace_file(utf8(target).c_str(), "new\n", failure)) << failure.why;
     EXPECT_EQ(slurp(target), "new\r\n");
     // Neither the new file's name nor the old one's on the way is left.
@@ -297,28 +298,28 @@ TEST_F(Win32Platform, FailedReplaceLeavesTheOldFileAloneAndSaysWhy) {
     HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    ReplaceFailure failure;
+    Failure failure;
     EXPECT_FALSE(platform_replace_file(utf8(target).c_str(), "new\n", failure));
     CloseHandle(held);
-    EXPECT_EQ(failure.step, ReplaceFailure::replacing);
+    EXPECT_EQ(failure.step, Failure::replacing);
     EXPECT_EQ(failure.why, "another program is using it");
     EXPECT_EQ(slurp(target), "old\r\n");
     EXPECT_EQ(entries_of(dir), std::vector<std::wstring>{L"config.ini"});
 
     // Marked read-only by the player: refused, whoever may write there.
     ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
-    failure = ReplaceFailure();
+    failure = Failure();
     EXPECT_FALSE(platform_replace_file(utf8(target).c_str(), "new\n", failure));
-    EXPECT_EQ(failure.step, ReplaceFailure::replacing);
+    EXPECT_EQ(failure.step, Failure::replacing);
     EXPECT_EQ(failure.why, "it is read-only");
     SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(slurp(target), "old\r\n");
 
     // Its folder gone: nothing made anywhere.
-    failure = ReplaceFailure();
+    failure = Failure();
     EXPECT_FALSE(
         platform_replace_file(utf8(dir + L"\\gone\\config.ini").c_str(), "new\n", failure));
-    EXPECT_EQ(failure.step, ReplaceFailure::creating);
+    EXPECT_EQ(failure.step, Failure::creating);
     EXPECT_EQ(failure.why, "it does not exist");
     EXPECT_EQ(entries_of(dir), std::vector<std::wstring>{L"config.ini"});
 }
@@ -330,27 +331,28 @@ TEST_F(Win32Platform, ReadingTakesOnlyPlainFilesUpToTheLimit) {
     write_file(folder + L"\\big.ini", std::string(101, 'x'));
     const struct {
         std::wstring path;
-        FileRead result;
+        Status result;
         std::string contents;
         const char *why; // nullptr: whatever the system says
     } cases[] = {
-        {folder + L"\\config.ini", FileRead::done, "[gfx]\r\n", ""},
-        {folder + L"\\absent.ini", FileRead::missing, "", ""},
-        {folder + L"\\absent\\config.ini", FileRead::missing, "", ""},
-        {folder, FileRead::failed, "", "it is a folder, not a file"},
-        {folder + L"\\big.ini", FileRead::failed, "", "it is larger than 100 bytes"},
-        {L"\\\\.\\NUL", FileRead::failed, "", nullptr},
+        {folder + L"\\config.ini", Status::okay, "[gfx]\r\n", ""},
+        {folder + L"\\absent.ini", Status::not_found, "", ""},
+        {folder + L"\\absent\\config.ini", Status::not_found, "", ""},
+        {folder, Status::failed, "", "it is a folder, not a file"},
+        {folder + L"\\big.ini", Status::failed, "", "it is larger than 100 bytes"},
+        {L"\\\\.\\NUL", Status::failed, "", nullptr},
     };
     for (const auto &c : cases) {
-        std::string contents = "left over", why;
-        EXPECT_EQ(platform_read_file(utf8(c.path).c_str(), 100, contents, why), c.result)
+        std::string contents = "left over";
+        Failure failure;
+        EXPECT_EQ(platform_read_file(utf8(c.path).c_str(), 100, contents, failure), c.result)
             << utf8(c.path);
-        if (c.result == FileRead::done) {
+        if (c.result == Status::okay) {
             EXPECT_EQ(contents, c.contents);
         }
-        if (c.result == FileRead::failed) {
-            EXPECT_EQ(why, c.why ? c.why : why) << utf8(c.path);
-            EXPECT_FALSE(why.empty()) << utf8(c.path);
+        if (c.result == Status::failed) {
+            EXPECT_EQ(failure.why, c.why ? c.why : failure.why) << utf8(c.path);
+            EXPECT_FALSE(failure.why.empty()) << utf8(c.path);
         }
     }
 }
@@ -456,8 +458,8 @@ TEST_F(Win32Platform, StartedGameInheritsEnvironmentAndDirectoryNoHandlesAndIsNo
     SetEnvironmentVariableA("LAUNCHER_TEST_HANDLE", handle_text);
 
     char command_line[1000] = "Gladmere.exe";
-    std::string why;
-    EXPECT_TRUE(platform_start_program(command_line, why)) << why;
+    Failure failure;
+    EXPECT_TRUE(platform_start_program(command_line, failure)) << failure.why;
     // Only now may the game go on: had the start waited for it, the game
     // would have given up waiting for this file and said so.
     write_file(L"go", "");
@@ -483,8 +485,8 @@ TEST_F(Win32Platform, LauncherOwnDirectoryIsSearchedBeforeTheWorkingDirectory) {
     write_file(L"go", "");
 
     std::string command_line = utf8(name);
-    std::string why;
-    EXPECT_TRUE(platform_start_program(&command_line[0], why)) << why;
+    Failure failure;
+    EXPECT_TRUE(platform_start_program(&command_line[0], failure)) << failure.why;
     std::string record = wait_for(L"record");
     EXPECT_NE(record.find("exe=" + utf8(beside) + "\n"), std::string::npos) << record;
     // Its image stays locked while it runs; try until it has gone.
@@ -495,7 +497,7 @@ TEST_F(Win32Platform, LauncherOwnDirectoryIsSearchedBeforeTheWorkingDirectory) {
 
     // Not beside the launcher: the working directory's copy runs.
     command_line = utf8(name);
-    EXPECT_TRUE(platform_start_program(&command_line[0], why)) << why;
+    EXPECT_TRUE(platform_start_program(&command_line[0], failure)) << failure.why;
     record = wait_for(L"record");
     EXPECT_NE(record.find("exe=" + utf8(dir) + "\\" + utf8(name) + "\n"), std::string::npos)
         << record;
@@ -527,8 +529,11 @@ TEST(Win32Folders, FolderTooLongToStartInIsSaidSo) {
              }(),
          ""},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(platform_cannot_start_in(c.folder), c.why) << c.folder.size();
+    for (const auto &c : cases) {
+        Failure failure;
+        EXPECT_EQ(platform_can_start_in(c.folder, failure), c.why.empty()) << c.folder.size();
+        EXPECT_EQ(failure.why, c.why) << c.folder.size();
+    }
 }
 
 TEST_F(Win32Platform, GameThatCannotStartIsReportedWithTheReason) {
@@ -550,16 +555,15 @@ TEST_F(Win32Platform, GameThatCannotStartIsReportedWithTheReason) {
     for (const auto &c : cases) {
         char command_line[1000];
         std::snprintf(command_line, sizeof command_line, "%s", c.name);
-        std::string why;
-        bool not_found = c.not_found == 0;
-        EXPECT_FALSE(platform_start_program(command_line, why, &not_found)) << c.name;
+        Failure failure;
+        EXPECT_FALSE(platform_start_program(command_line, failure)) << c.name;
         // Something found is named with its place.
         const std::string place = c.not_found == 0 ? " (" + utf8(dir) + "\\" + c.name + ")" : "";
-        EXPECT_EQ(why, c.why ? c.why + place : why) << c.name;
+        EXPECT_EQ(failure.why, c.why ? c.why + place : failure.why) << c.name;
         if (c.not_found >= 0) {
-            EXPECT_EQ(not_found, c.not_found == 1) << c.name;
+            EXPECT_EQ(failure.step == Failure::finding, c.not_found == 1) << c.name;
         }
-        EXPECT_FALSE(why.empty()) << c.name;
+        EXPECT_FALSE(failure.why.empty()) << c.name;
     }
 }
 

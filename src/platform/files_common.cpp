@@ -1,6 +1,7 @@
-// The parts of the platform layer that every system shares.
+// What both systems' files and folders share: reading a whole file, and
+// the new file's name and its tidying up.
 
-#include "platform/common.h"
+#include "platform/files_common.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,43 +13,6 @@
 #include <filesystem>
 #include <system_error>
 
-// The C runtime and Allegro's file functions report through errno on every
-// system.
-
-std::string platform_errno_text(int error) {
-    switch (error) {
-    case ENOENT:
-        return reason::does_not_exist;
-    case ENOTDIR:
-        return "a file stands where a folder should be";
-    case EACCES:
-    case EPERM:
-        return reason::no_permission;
-    case EROFS:
-        return reason::disk_read_only;
-    case ENOSPC:
-#ifdef EDQUOT
-    case EDQUOT:
-#endif
-        return reason::disk_full;
-    case EFBIG:
-        return "the file would be larger than this system allows";
-    case EISDIR:
-        return reason::is_a_folder;
-    case EMFILE:
-    case ENFILE:
-        return "too many files are open";
-    case ELOOP:
-        return "it is a symbolic link that leads round in a circle";
-    case ENAMETOOLONG:
-        return "its name is too long";
-    case EIO:
-        return "the disk reported an error";
-    default:
-        return std::strerror(error);
-    }
-}
-
 // Why a file larger than limit bytes is not read, in plain words.
 static std::string too_large_text(std::size_t limit) {
     const std::string size = limit % (std::size_t{1} << 20) == 0
@@ -58,12 +22,11 @@ static std::string too_large_text(std::size_t limit) {
     return "it is larger than " + size;
 }
 
-FileRead read_whole_file(std::size_t size, std::size_t limit, std::string &contents,
-                         std::string &why,
-                         const std::function<long long(char *, std::size_t)> &read_some) {
+Status read_whole_file(std::size_t size, std::size_t limit, std::string &contents, std::string &why,
+                       const std::function<long long(char *, std::size_t)> &read_some) {
     if (size > limit) {
         why = too_large_text(limit);
-        return FileRead::failed;
+        return Status::failed;
     }
     // Room for the file as it is and a byte more.
     contents.resize(size + 1);
@@ -77,7 +40,7 @@ FileRead read_whole_file(std::size_t size, std::size_t limit, std::string &conte
         const long long n = read_some(&contents[got], contents.size() - got);
         if (n < 0) {
             contents.clear();
-            return FileRead::failed;
+            return Status::failed;
         }
         if (n == 0)
             break;
@@ -87,9 +50,9 @@ FileRead read_whole_file(std::size_t size, std::size_t limit, std::string &conte
     if (got > limit) {
         contents.clear();
         why = too_large_text(limit);
-        return FileRead::failed;
+        return Status::failed;
     }
-    return FileRead::done;
+    return Status::okay;
 }
 
 std::string temporary_name_for(const std::string &target_name) {
