@@ -137,6 +137,9 @@ TEST_F(ConfigFile, IntegersReadAsAtoiSaturatingAt32Bits) {
         {"", 0},
         {"wide", 0},
         {"-12px", -12},
+        // Decimal only: no octal, no hexadecimal.
+        {"010", 10},
+        {"0x500", 0},
         {"2147483647", INT_MAX},
         {"2147483648", INT_MAX},
         {"99999999999999999999999", INT_MAX},
@@ -302,7 +305,11 @@ TEST_F(ConfigFile, WriteCommitsPendingValuesButKeepsTheActiveSize) {
 }
 
 TEST_F(ConfigFile, OnlyKnownKeysInTheirOwnSectionsAreReadAndKept) {
-    Configuration c = read_text("orphan=1\n"
+    // Above the first section, keys the launcher knows as well as one it
+    // does not: none is read, and the save drops them all.
+    Configuration c = read_text("fullscreen=false\n"
+                                "screen_w=800\n"
+                                "orphan=1\n"
                                 "# a comment\n"
                                 "[gfx]\n"
                                 "bloom=on\n"
@@ -314,6 +321,8 @@ TEST_F(ConfigFile, OnlyKnownKeysInTheirOwnSectionsAreReadAndKept) {
                                 "show_fps=true\n");
     EXPECT_TRUE(c.vsync);
     EXPECT_FALSE(c.show_fps);
+    EXPECT_TRUE(c.fullscreen);
+    EXPECT_EQ(c.screen_w, 1280);
     ASSERT_TRUE(saved(c));
     EXPECT_EQ(file_bytes(), defaults_file);
 }
