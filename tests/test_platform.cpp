@@ -1,6 +1,7 @@
 // The POSIX platform layer against a real temporary directory and real
 // child processes.
 
+#include "child_process.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sched.h>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -221,8 +224,28 @@ TEST_F(Platform, GameThatCannotStartIsReportedWithTheReason) {
     EXPECT_EQ(why.rfind("the folder the launcher was started from no longer exists", 0), 0u) << why;
 }
 
+// A mount namespace of this process's own: root's, or for anyone else one
+// inside a user namespace that maps them alone, where the kernel lets users
+// make one. False when neither can be had.
+bool private_mounts() {
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    if (unshare(CLONE_NEWNS) != 0) {
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return false;
+        std::ofstream("/proc/self/setgroups") << "deny";
+        std::ofstream("/proc/self/uid_map") << uid << " " << uid << " 1";
+        std::ofstream("/proc/self/gid_map") << gid << " " << gid << " 1";
+        if (geteuid() != uid || getegid() != gid)
+            return false;
+    }
+    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
 // The new file takes the old one's place with the old one's permissions, and
-// a file the player made read-only is not replaced.
+// a file the player made read-only is not replaced: where the old file's
+// access list carries its permissions over, and on a file system that keeps
+// none (ramfs), where the mode alone does.
 TEST_F(Platform, ReplaceKeepsPermissionsAndRefusesReadOnly) {
     const struct {
         mode_t mode;
@@ -232,25 +255,46 @@ TEST_F(Platform, ReplaceKeepsPermissionsAndRefusesReadOnly) {
         {0600, true, ""},
         {0640, true, ""},
         {0664, true, ""},
+        // Set-group-ID: no access list carries it.
+        {02664, true, ""},
         {0444, false, "it is read-only"},
         {0400, false, "it is read-only"},
     };
     // A group other than the process's own, which root may give away.
     const gid_t other_group = getegid() == 0 ? 100 : getegid();
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.mode);
-        write_file("config.ini", "old\n", c.mode);
-        ASSERT_EQ(chown("config.ini", static_cast<uid_t>(-1), other_group), 0);
-        ReplaceFailure failure;
-        EXPECT_EQ(platform_replace_file("config.ini", "new\n", failure), c.replaced);
-        EXPECT_EQ(failure.why, c.why);
-        struct stat st;
-        ASSERT_EQ(stat("config.ini", &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, c.mode);
-        EXPECT_EQ(st.st_gid, other_group);
-        EXPECT_EQ(slurp("config.ini"), c.replaced ? "new\n" : "old\n");
-        EXPECT_EQ(slurp_names(), "config.ini");
-        chmod("config.ini", 0644);
+    const auto replace_each = [&] {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(::testing::Message() << "mode " << std::oct << c.mode);
+            write_file("config.ini", "old\n");
+            ASSERT_EQ(chown("config.ini", static_cast<uid_t>(-1), other_group), 0);
+            // After the group: a change of group may clear the set-ID bits.
+            ASSERT_EQ(chmod("config.ini", c.mode), 0);
+            ReplaceFailure failure;
+            EXPECT_EQ(platform_replace_file("config.ini", "new\n", failure), c.replaced);
+            EXPECT_EQ(failure.why, c.why);
+            struct stat st;
+            ASSERT_EQ(stat("config.ini", &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, c.mode);
+            EXPECT_EQ(st.st_gid, other_group);
+            EXPECT_EQ(slurp("config.ini"), c.replaced ? "new\n" : "old\n");
+            EXPECT_EQ(slurp_names(), "config.ini");
+            chmod("config.ini", 0644);
+        }
+    };
+    replace_each();
+    const int status = run_body_in_child(
+        [&] {
+            if (!private_mounts() || mount("lists", dir.c_str(), "ramfs", 0, "mode=0755") != 0)
+                _exit(77);
+            // Into the new file system, which now hides the folder the test
+            // was in.
+            ASSERT_EQ(chdir(dir.c_str()), 0);
+            SCOPED_TRACE("on a file system without access lists");
+            replace_each();
+        },
+        20);
+    if (status != 77) {
+        EXPECT_EQ(status, 0);
     }
 
     // A new file gets what any other program's would.
@@ -272,6 +316,10 @@ TEST_F(Platform, ReplaceKeepsPermissionsAndRefusesReadOnly) {
     struct stat pipe_stat;
     ASSERT_EQ(lstat("pipe", &pipe_stat), 0);
     EXPECT_TRUE(S_ISFIFO(pipe_stat.st_mode));
+
+    if (status == 77)
+        GTEST_SKIP() << "not run on a file system without access lists: no mount namespace of "
+                        "the test's own here";
 }
 
 } // namespace
