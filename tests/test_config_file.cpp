@@ -159,6 +159,8 @@ TEST_F(ConfigFile, IntegersReadAsAtoiSaturatingAt32Bits) {
 // Volumes are read as the game reads them on Windows (the old C runtime's
 // atof: decimal, with an exponent after e or d), on every system alike.
 TEST_F(ConfigFile, FloatsReadAsDecimalNumbersAndWrittenWithSixDigits) {
+    // Too small for a double without any exponent.
+    const std::string tiny = "0." + std::string(400, '0') + "1";
     const struct {
         const char *value;
         float expected;
@@ -198,6 +200,7 @@ TEST_F(ConfigFile, FloatsReadAsDecimalNumbersAndWrittenWithSixDigits) {
         {"1e-999", 0.0f, "0"},
         {"-1e-999", -0.0f, "-0"},
         {"100000e-400", 0.0f, "0"},
+        {tiny.c_str(), 0.0f, "0"},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.value);

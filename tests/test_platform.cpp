@@ -2,6 +2,7 @@
 // child processes.
 
 #include "child_process.h"
+#include "platform/common.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,143 @@ TEST_F(Platform, GameThatCannotStartIsReportedWithTheReason) {
     std::string why;
     EXPECT_FALSE(platform_start_program(command_line, why));
     EXPECT_EQ(why.rfind("the folder the launcher was started from no longer exists", 0), 0u) << why;
+}
+
+// What a save asks of the disk, in order: the build links this program's
+// calls to write, fsync and rename through these (--wrap), which note each
+// one while a test listens and then make it.
+std::vector<std::string> *disk_calls = nullptr;
+
+std::string named(int fd) {
+    char path[4096];
+    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
+    return n > 0 ? std::string(path, static_cast<std::size_t>(n))
+                 : "descriptor " + std::to_string(fd);
+}
+
+void note(const std::string &call) {
+    // One line for a file written in several pieces.
+    if (disk_calls->empty() || disk_calls->back() != call)
+        disk_calls->push_back(call);
+}
+
+} // namespace
+
+extern "C" {
+ssize_t __real_write(int fd, const void *buffer, size_t n);
+int __real_fsync(int fd);
+int __real_renameat(int from_folder, const char *from, int to_folder, const char *to);
+int __real_renameat2(int from_folder, const char *from, int to_folder, const char *to,
+                     unsigned flags);
+
+ssize_t __wrap_write(int fd, const void *buffer, size_t n) {
+    if (disk_calls)
+        note("write " + named(fd));
+    return __real_write(fd, buffer, n);
+}
+int __wrap_fsync(int fd) {
+    if (disk_calls)
+        note("fsync " + named(fd));
+    return __real_fsync(fd);
+}
+int __wrap_renameat(int from_folder, const char *from, int to_folder, const char *to) {
+    if (disk_calls)
+        note(std::string("rename ") + from + " " + to);
+    return __real_renameat(from_folder, from, to_folder, to);
+}
+int __wrap_renameat2(int from_folder, const char *from, int to_folder, const char *to,
+                     unsigned flags) {
+    if (disk_calls)
+        note(std::string("rename ") + from + " " + to);
+    return __real_renameat2(from_folder, from, to_folder, to, flags);
+}
+}
+
+namespace {
+
+// The new text is on the disk before the name points at it, and the name
+// before the save says it is done: a power cut at any moment leaves the old
+// settings or the new ones, never an empty file.
+TEST_F(Platform, SaveReachesTheDiskBeforeItsNameAndTheNameBeforeItEnds) {
+    for (const bool replacing : {true, false}) {
+        SCOPED_TRACE(replacing ? "replacing a file" : "a first file");
+        unlink("config.ini");
+        if (replacing)
+            write_file("config.ini", "old\n");
+        std::vector<std::string> calls;
+        disk_calls = &calls;
+        ReplaceFailure failure;
+        const bool saved = platform_replace_file("config.ini", "new\n", failure);
+        disk_calls = nullptr;
+        ASSERT_TRUE(saved) << failure.why;
+        ASSERT_EQ(slurp("config.ini"), "new\n");
+
+        // The new file's name, from its rename.
+        std::string temporary;
+        for (const std::string &call : calls)
+            if (call.rfind("rename ", 0) == 0)
+                temporary = call.substr(7, call.find(' ', 7) - 7);
+        ASSERT_NE(temporary, "");
+        EXPECT_EQ(calls, (std::vector<std::string>{
+                             "write " + dir + "/" + temporary, "fsync " + dir + "/" + temporary,
+                             "rename " + temporary + " config.ini", "fsync " + dir}));
+    }
+}
+
+// A file read as its size said, or grown or shrunk since: never more than
+// a byte over the limit is asked for, and a file that grew past it is
+// refused, not cut.
+TEST(ReadWholeFile, TakesWhatTheFileHoldsUpToTheLimitWhateverItsSizeSaid) {
+    constexpr std::size_t limit = 100;
+    constexpr long long endless = -1;
+    const struct {
+        const char *name;
+        std::size_t said;
+        long long holds; // endless: more than any limit
+        FileRead result;
+    } cases[] = {
+        {"as large as it said", 10, 10, FileRead::done},
+        {"grew, up to the limit", 10, limit, FileRead::done},
+        {"grew a byte past the limit", 10, limit + 1, FileRead::failed},
+        {"grew without end", 10, endless, FileRead::failed},
+        {"said to be too large", limit + 1, limit + 1, FileRead::failed},
+        {"shrank", 50, 20, FileRead::done},
+        {"empty", 0, 0, FileRead::done},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t given = 0;
+        std::string contents, why;
+        // A few bytes at a time, as a slow disk hands them over.
+        const FileRead result =
+            read_whole_file(c.said, limit, contents, why, [&](char *buffer, std::size_t room) {
+                const std::size_t left =
+                    c.holds == endless ? room : static_cast<std::size_t>(c.holds) - given;
+                const std::size_t n = std::min({room, left, std::size_t{7}});
+                std::fill_n(buffer, n, 'x');
+                given += n;
+                return static_cast<long long>(n);
+            });
+        EXPECT_EQ(result, c.result);
+        EXPECT_LE(given, limit + 1);
+        if (c.result == FileRead::done) {
+            EXPECT_EQ(contents, std::string(static_cast<std::size_t>(c.holds), 'x'));
+            EXPECT_EQ(why, "");
+        } else {
+            EXPECT_EQ(contents, "");
+            EXPECT_EQ(why, "it is larger than 100 bytes");
+        }
+    }
+
+    // A reader that fails leaves nothing behind.
+    std::string contents, why;
+    EXPECT_EQ(read_whole_file(10, limit, contents, why,
+                              [&](char *buffer, std::size_t) {
+                                  buffer[0] = 'x';
+                                  return contents.size() > 20 ? -1LL : 1LL;
+                              }),
+              FileRead::failed);
+    EXPECT_EQ(contents, "");
 }
 
 // A mount namespace of this process's own: root's, or for anyone else one
