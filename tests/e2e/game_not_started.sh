@@ -28,7 +28,7 @@ printf 'MZ\x90\0\3\0\0\0' >"$WORK/Gladmere.exe"
 head -c 120 /dev/zero >>"$WORK/Gladmere.exe"
 chmod +x "$WORK/Gladmere.exe"
 if [ -d /proc/sys/fs/binfmt_misc ] && grep -qs 'MZ\|4d5a' /proc/sys/fs/binfmt_misc/* 2>/dev/null; then
-    echo "SKIPPED: a Windows program (this system hands them to an emulator)"
+    skip "a Windows program (this system hands them to an emulator)"
 else
     start_launcher
     check "Windows program: the dialog appears" wait_dialog

@@ -56,7 +56,7 @@ if [ -z "${ASAN_OPTIONS:-}" ]; then
     check "no descriptor left: limit lowered to $lowest_free" prlimit --pid "$launcher_pid" --nofile="$lowest_free":
     save_and_check "no descriptor left" "$SETTINGS" "could not be read (too many files are open)"
 else
-    echo "SKIPPED: no descriptor left (the sanitizers need descriptors of their own)"
+    skip "no descriptor left (the sanitizers need descriptors of their own)"
 fi
 
 # A file system with no room left, not even for the first byte.
@@ -75,6 +75,6 @@ if [ -n "${E2E_PRIVATE_MOUNTS:-}" ] && mkdir -p "$SETTINGS" && mount -t tmpfs -o
     check "full file system: no temporary left" test "$(ls -A "$SETTINGS" | tr '\n' ' ')" = "config.ini filler "
     umount "$SETTINGS"
 else
-    echo "SKIPPED: full file system (mounting a tmpfs needs root and a private mount namespace)"
+    skip "full file system (mounting a tmpfs needs root and a private mount namespace)"
 fi
 finish
