@@ -14,7 +14,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sched.h>
 #include <sstream>
 #include <string>
 #include <sys/mount.h>
@@ -360,24 +359,6 @@ TEST(ReadWholeFile, TakesWhatTheFileHoldsUpToTheLimitWhateverItsSizeSaid) {
                               }),
               FileRead::failed);
     EXPECT_EQ(contents, "");
-}
-
-// A mount namespace of this process's own: root's, or for anyone else one
-// inside a user namespace that maps them alone, where the kernel lets users
-// make one. False when neither can be had.
-bool private_mounts() {
-    const uid_t uid = geteuid();
-    const gid_t gid = getegid();
-    if (unshare(CLONE_NEWNS) != 0) {
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-            return false;
-        std::ofstream("/proc/self/setgroups") << "deny";
-        std::ofstream("/proc/self/uid_map") << uid << " " << uid << " 1";
-        std::ofstream("/proc/self/gid_map") << gid << " " << gid << " 1";
-        if (geteuid() != uid || getegid() != gid)
-            return false;
-    }
-    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
 // The new file takes the old one's place with the old one's permissions, and

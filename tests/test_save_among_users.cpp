@@ -426,13 +426,6 @@ TEST_F(SaveAmongUsers, AGroupOfOneIsThePlayersOwn) {
     }
 }
 
-// A mount namespace of this process's own, so that mounts made in it are
-// seen by nobody else and go with it.
-bool private_mounts() {
-    return unshare(CLONE_NEWNS) == 0 &&
-           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-}
-
 // Saves that fail say what failed, and name the folder or file that did.
 TEST_F(SaveAmongUsers, ReasonsNameWhatFailed) {
     const std::string long_name(NAME_MAX + 1, 'n');
