@@ -6,13 +6,14 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 WINDOWS_BUILD ?= build-windows
+MUTANTS_BUILD ?= build-mutants
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # `make fuzz` runs this long; `make test` runs a short smoke of the fuzzer.
 FUZZ_SECONDS ?= 300
 FUZZ_SMOKE_SECONDS ?= 20
 
-.PHONY: all deps configure build run test test-sanitized fuzz bench bench-windows package reproducible \
-	lint format clean windows windows-package
+.PHONY: all deps configure build run test test-sanitized mutants fuzz bench bench-windows package \
+	reproducible lint format clean windows windows-package
 
 all: build
 
@@ -108,6 +109,12 @@ test-sanitized: build-sanitized
 build-sanitized: configure-sanitized
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# The mistakes of tests/mutants/ made one at a time, in a copy of the tree
+# built in $(MUTANTS_BUILD): each must fail the tests it names. Not part of
+# make test. MUTANTS="name ..." makes some of them only.
+mutants: deps-build
+	@MUTANTS_BUILD=$(MUTANTS_BUILD) JOBS=$(JOBS) scripts/mutants $(MUTANTS)
+
 fuzz: configure-fuzz
 	@FUZZ_BUILD=$(FUZZ_BUILD) JOBS=$(JOBS) scripts/fuzz $(FUZZ_SECONDS)
 
@@ -167,4 +174,4 @@ format: deps-format
 	@clang-format -i $(shell git ls-files '*.cpp' '*.h' '*.c')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(MUTANTS_BUILD)
