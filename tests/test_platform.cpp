@@ -274,6 +274,11 @@ int __wrap_renameat2(int from_folder, const char *from, int to_folder, const cha
 }
 }
 
+// How a result of reading shows in a failure.
+void PrintTo(FileRead read, std::ostream *out) {
+    *out << (read == FileRead::done ? "done" : read == FileRead::missing ? "missing" : "failed");
+}
+
 namespace {
 
 // The new text is on the disk before the name points at it, and the name
