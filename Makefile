@@ -6,13 +6,14 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 WINDOWS_BUILD ?= build-windows
+MUTANTS_BUILD ?= build-mutants
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # `make fuzz` runs this long; `make test` runs a short smoke of the fuzzer.
 FUZZ_SECONDS ?= 300
 FUZZ_SMOKE_SECONDS ?= 20
 
-.PHONY: all deps configure build run test test-sanitized fuzz bench bench-windows package reproducible \
-	lint format clean windows windows-package
+.PHONY: all deps configure build run test test-sanitized mutants fuzz bench bench-windows package \
+	reproducible lint format clean windows windows-package
 
 all: build
 
@@ -77,22 +78,42 @@ run: configure-run
 	@cmake --build $(BUILD) -j $(JOBS) --target gladmere-launcher
 	@scripts/run-launcher $(BUILD)
 
+# CTest in the build folder $(1), with the arguments $(2), keeping a record
+# of the results from which scripts/skipped-tests says what was skipped and
+# why; when a test failed, it says so too before failing.
+run_ctest = cd $(1) && rm -f Testing/results.xml && \
+	  ctest --output-on-failure -j $(JOBS) --output-junit Testing/results.xml $(2) || \
+	  { cd $(CURDIR) && scripts/skipped-tests $(3); exit 1; }
+
 # The ordinary build's tests, then the unit and in-process tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzz run.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzz run;
+# last, what the tests of both builds skipped, and why.
 test: deps-all build $(if $(WINDOWS_SOURCES),windows)
 	@[ -n "$(WINDOWS_SOURCES)" ] || echo "test: the Windows launcher's tests under Wine are skipped:" \
 	  "WINDOWS_SOURCES, the folder with the FLTK and Allegro source archives, is not set"
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory test-sanitized
+	@$(call run_ctest,$(BUILD),,$(BUILD))
+	@$(MAKE) --no-print-directory build-sanitized
+	@$(call run_ctest,$(ASAN_BUILD),-LE e2e,$(BUILD) $(ASAN_BUILD))
 	@FUZZ_BUILD=$(FUZZ_BUILD) JOBS=$(JOBS) scripts/fuzz $(FUZZ_SMOKE_SECONDS)
+	@scripts/skipped-tests $(BUILD) $(ASAN_BUILD)
 
 # The end-to-end tests drive the ordinary binary, and the Windows layer, the
 # package and the benchmark gain nothing from the sanitizers: none of them is
 # built or run here (the end-to-end programs build on request, see
 # doc/maintainers.md, "Tests").
-test-sanitized: configure-sanitized
+test-sanitized: build-sanitized
+	@$(call run_ctest,$(ASAN_BUILD),-LE e2e,$(ASAN_BUILD))
+	@scripts/skipped-tests $(ASAN_BUILD)
+
+.PHONY: build-sanitized
+build-sanitized: configure-sanitized
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE e2e
+
+# The mistakes of tests/mutants/ made one at a time, in a copy of the tree
+# built in $(MUTANTS_BUILD): each must fail the tests it names. Not part of
+# make test. MUTANTS="name ..." makes some of them only.
+mutants: deps-build
+	@MUTANTS_BUILD=$(MUTANTS_BUILD) JOBS=$(JOBS) scripts/mutants $(MUTANTS)
 
 fuzz: configure-fuzz
 	@FUZZ_BUILD=$(FUZZ_BUILD) JOBS=$(JOBS) scripts/fuzz $(FUZZ_SECONDS)
@@ -153,4 +174,4 @@ format: deps-format
 	@clang-format -i $(shell git ls-files '*.cpp' '*.h' '*.c')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(MUTANTS_BUILD)

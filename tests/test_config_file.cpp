@@ -137,6 +137,9 @@ TEST_F(ConfigFile, IntegersReadAsAtoiSaturatingAt32Bits) {
         {"", 0},
         {"wide", 0},
         {"-12px", -12},
+        // Decimal only: no octal, no hexadecimal.
+        {"010", 10},
+        {"0x500", 0},
         {"2147483647", INT_MAX},
         {"2147483648", INT_MAX},
         {"99999999999999999999999", INT_MAX},
@@ -156,6 +159,8 @@ TEST_F(ConfigFile, IntegersReadAsAtoiSaturatingAt32Bits) {
 // Volumes are read as the game reads them on Windows (the old C runtime's
 // atof: decimal, with an exponent after e or d), on every system alike.
 TEST_F(ConfigFile, FloatsReadAsDecimalNumbersAndWrittenWithSixDigits) {
+    // Too small for a double without any exponent.
+    const std::string tiny = "0." + std::string(400, '0') + "1";
     const struct {
         const char *value;
         float expected;
@@ -195,6 +200,7 @@ TEST_F(ConfigFile, FloatsReadAsDecimalNumbersAndWrittenWithSixDigits) {
         {"1e-999", 0.0f, "0"},
         {"-1e-999", -0.0f, "-0"},
         {"100000e-400", 0.0f, "0"},
+        {tiny.c_str(), 0.0f, "0"},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.value);
@@ -302,7 +308,11 @@ TEST_F(ConfigFile, WriteCommitsPendingValuesButKeepsTheActiveSize) {
 }
 
 TEST_F(ConfigFile, OnlyKnownKeysInTheirOwnSectionsAreReadAndKept) {
-    Configuration c = read_text("orphan=1\n"
+    // Above the first section, keys the launcher knows as well as one it
+    // does not: none is read, and the save drops them all.
+    Configuration c = read_text("fullscreen=false\n"
+                                "screen_w=800\n"
+                                "orphan=1\n"
                                 "# a comment\n"
                                 "[gfx]\n"
                                 "bloom=on\n"
@@ -314,6 +324,8 @@ TEST_F(ConfigFile, OnlyKnownKeysInTheirOwnSectionsAreReadAndKept) {
                                 "show_fps=true\n");
     EXPECT_TRUE(c.vsync);
     EXPECT_FALSE(c.show_fps);
+    EXPECT_TRUE(c.fullscreen);
+    EXPECT_EQ(c.screen_w, 1280);
     ASSERT_TRUE(saved(c));
     EXPECT_EQ(file_bytes(), defaults_file);
 }

@@ -1,7 +1,9 @@
 // The POSIX platform layer against a real temporary directory and real
 // child processes.
 
+#include "child_process.h"
 #include "platform/files.h"
+#include "platform/files_common.h"
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -222,8 +225,152 @@ TEST_F(Platform, GameThatCannotStartIsReportedWithTheReason) {
         << failure.why;
 }
 
+// What a save asks of the disk, in order: the build links this program's
+// calls to write, fsync and rename through these (--wrap), which note each
+// one while a test listens and then make it.
+std::vector<std::string> *disk_calls = nullptr;
+
+std::string named(int fd) {
+    char path[4096];
+    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
+    return n > 0 ? std::string(path, static_cast<std::size_t>(n))
+                 : "descriptor " + std::to_string(fd);
+}
+
+void note(const std::string &call) {
+    // One line for a file written in several pieces.
+    if (disk_calls->empty() || disk_calls->back() != call)
+        disk_calls->push_back(call);
+}
+
+} // namespace
+
+extern "C" {
+ssize_t __real_write(int fd, const void *buffer, size_t n);
+int __real_fsync(int fd);
+int __real_renameat(int from_folder, const char *from, int to_folder, const char *to);
+int __real_renameat2(int from_folder, const char *from, int to_folder, const char *to,
+                     unsigned flags);
+
+ssize_t __wrap_write(int fd, const void *buffer, size_t n) {
+    if (disk_calls)
+        note("write " + named(fd));
+    return __real_write(fd, buffer, n);
+}
+int __wrap_fsync(int fd) {
+    if (disk_calls)
+        note("fsync " + named(fd));
+    return __real_fsync(fd);
+}
+int __wrap_renameat(int from_folder, const char *from, int to_folder, const char *to) {
+    if (disk_calls)
+        note(std::string("rename ") + from + " " + to);
+    return __real_renameat(from_folder, from, to_folder, to);
+}
+int __wrap_renameat2(int from_folder, const char *from, int to_folder, const char *to,
+                     unsigned flags) {
+    if (disk_calls)
+        note(std::string("rename ") + from + " " + to);
+    return __real_renameat2(from_folder, from, to_folder, to, flags);
+}
+}
+
+// How a result of reading shows in a failure.
+void PrintTo(Status read, std::ostream *out) {
+    *out << (read == Status::okay ? "okay" : read == Status::not_found ? "not_found" : "failed");
+}
+
+namespace {
+
+// The new text is on the disk before the name points at it, and the name
+// before the save says it is done: a power cut at any moment leaves the old
+// settings or the new ones, never an empty file.
+TEST_F(Platform, SaveReachesTheDiskBeforeItsNameAndTheNameBeforeItEnds) {
+    for (const bool replacing : {true, false}) {
+        SCOPED_TRACE(replacing ? "replacing a file" : "a first file");
+        unlink("config.ini");
+        if (replacing)
+            write_file("config.ini", "old\n");
+        std::vector<std::string> calls;
+        disk_calls = &calls;
+        Failure failure;
+        const bool saved = platform_replace_file("config.ini", "new\n", failure);
+        disk_calls = nullptr;
+        ASSERT_TRUE(saved) << failure.why;
+        ASSERT_EQ(slurp("config.ini"), "new\n");
+
+        // The new file's name, from its rename.
+        std::string temporary;
+        for (const std::string &call : calls)
+            if (call.rfind("rename ", 0) == 0)
+                temporary = call.substr(7, call.find(' ', 7) - 7);
+        ASSERT_NE(temporary, "");
+        EXPECT_EQ(calls, (std::vector<std::string>{
+                             "write " + dir + "/" + temporary, "fsync " + dir + "/" + temporary,
+                             "rename " + temporary + " config.ini", "fsync " + dir}));
+    }
+}
+
+// A file read as its size said, or grown or shrunk since: never more than
+// a byte over the limit is asked for, and a file that grew past it is
+// refused, not cut.
+TEST(ReadWholeFile, TakesWhatTheFileHoldsUpToTheLimitWhateverItsSizeSaid) {
+    constexpr std::size_t limit = 100;
+    constexpr long long endless = -1;
+    const struct {
+        const char *name;
+        std::size_t said;
+        long long holds; // endless: more than any limit
+        Status result;
+    } cases[] = {
+        {"as large as it said", 10, 10, Status::okay},
+        {"grew, up to the limit", 10, limit, Status::okay},
+        {"grew a byte past the limit", 10, limit + 1, Status::failed},
+        {"grew without end", 10, endless, Status::failed},
+        {"said to be too large", limit + 1, limit + 1, Status::failed},
+        {"shrank", 50, 20, Status::okay},
+        {"empty", 0, 0, Status::okay},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t given = 0;
+        std::string contents, why;
+        // A few bytes at a time, as a slow disk hands them over.
+        const Status result =
+            read_whole_file(c.said, limit, contents, why, [&](char *buffer, std::size_t room) {
+                const std::size_t left =
+                    c.holds == endless ? room : static_cast<std::size_t>(c.holds) - given;
+                const std::size_t n = std::min({room, left, std::size_t{7}});
+                std::fill_n(buffer, n, 'x');
+                given += n;
+                return static_cast<long long>(n);
+            });
+        EXPECT_EQ(result, c.result);
+        EXPECT_LE(given, limit + 1);
+        if (c.result == Status::okay) {
+            EXPECT_EQ(contents, std::string(static_cast<std::size_t>(c.holds), 'x'));
+            EXPECT_EQ(why, "");
+        } else {
+            EXPECT_EQ(contents, "");
+            EXPECT_EQ(why, "it is larger than 100 bytes");
+        }
+    }
+
+    // A reader that fails leaves nothing behind.
+    std::string contents, why;
+    EXPECT_EQ(read_whole_file(10, limit, contents, why,
+                              [&](char *buffer, std::size_t) {
+                                  buffer[0] = 'x';
+                                  return contents.size() > 20 ? -1LL : 1LL;
+                              }),
+              Status::failed);
+    EXPECT_EQ(contents, "");
+}
+
 // The new file takes the old one's place with the old one's permissions, and
-// a file the player made read-only is not replaced.
+// a file the player made read-only is not replaced: where the old file's
+// access list carries its permissions over, and on a file system that keeps
+// none (ramfs), where the mode alone does.
 TEST_F(Platform, ReplaceKeepsPermissionsAndRefusesReadOnly) {
     const struct {
         mode_t mode;
@@ -233,25 +380,46 @@ TEST_F(Platform, ReplaceKeepsPermissionsAndRefusesReadOnly) {
         {0600, true, ""},
         {0640, true, ""},
         {0664, true, ""},
+        // Set-group-ID: no access list carries it.
+        {02664, true, ""},
         {0444, false, "it is read-only"},
         {0400, false, "it is read-only"},
     };
     // A group other than the process's own, which root may give away.
     const gid_t other_group = getegid() == 0 ? 100 : getegid();
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.mode);
-        write_file("config.ini", "old\n", c.mode);
-        ASSERT_EQ(chown("config.ini", static_cast<uid_t>(-1), other_group), 0);
-        Failure failure;
-        EXPECT_EQ(platform_replace_file("config.ini", "new\n", failure), c.replaced);
-        EXPECT_EQ(failure.why, c.why);
-        struct stat st;
-        ASSERT_EQ(stat("config.ini", &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, c.mode);
-        EXPECT_EQ(st.st_gid, other_group);
-        EXPECT_EQ(slurp("config.ini"), c.replaced ? "new\n" : "old\n");
-        EXPECT_EQ(slurp_names(), "config.ini");
-        chmod("config.ini", 0644);
+    const auto replace_each = [&] {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(::testing::Message() << "mode " << std::oct << c.mode);
+            write_file("config.ini", "old\n");
+            ASSERT_EQ(chown("config.ini", static_cast<uid_t>(-1), other_group), 0);
+            // After the group: a change of group may clear the set-ID bits.
+            ASSERT_EQ(chmod("config.ini", c.mode), 0);
+            Failure failure;
+            EXPECT_EQ(platform_replace_file("config.ini", "new\n", failure), c.replaced);
+            EXPECT_EQ(failure.why, c.why);
+            struct stat st;
+            ASSERT_EQ(stat("config.ini", &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, c.mode);
+            EXPECT_EQ(st.st_gid, other_group);
+            EXPECT_EQ(slurp("config.ini"), c.replaced ? "new\n" : "old\n");
+            EXPECT_EQ(slurp_names(), "config.ini");
+            chmod("config.ini", 0644);
+        }
+    };
+    replace_each();
+    const int status = run_body_in_child(
+        [&] {
+            if (!private_mounts() || mount("lists", dir.c_str(), "ramfs", 0, "mode=0755") != 0)
+                _exit(77);
+            // Into the new file system, which now hides the folder the test
+            // was in.
+            ASSERT_EQ(chdir(dir.c_str()), 0);
+            SCOPED_TRACE("on a file system without access lists");
+            replace_each();
+        },
+        20);
+    if (status != 77) {
+        EXPECT_EQ(status, 0);
     }
 
     // A new file gets what any other program's would.
@@ -273,6 +441,10 @@ TEST_F(Platform, ReplaceKeepsPermissionsAndRefusesReadOnly) {
     struct stat pipe_stat;
     ASSERT_EQ(lstat("pipe", &pipe_stat), 0);
     EXPECT_TRUE(S_ISFIFO(pipe_stat.st_mode));
+
+    if (status == 77)
+        GTEST_SKIP() << "not run on a file system without access lists: no mount namespace of "
+                        "the test's own here";
 }
 
 } // namespace

@@ -429,13 +429,6 @@ TEST_F(SaveAmongUsers, AGroupOfOneIsThePlayersOwn) {
     }
 }
 
-// A mount namespace of this process's own, so that mounts made in it are
-// seen by nobody else and go with it.
-bool private_mounts() {
-    return unshare(CLONE_NEWNS) == 0 &&
-           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-}
-
 // Saves that fail say what failed, and name the folder or file that did.
 TEST_F(SaveAmongUsers, ReasonsNameWhatFailed) {
     const std::string long_name(NAME_MAX + 1, 'n');
@@ -633,6 +626,16 @@ TEST_F(SaveAmongUsers, TheRuleFollowsWhatTheSystemAllows) {
                       &notes = rule::notes;
     const bool sandboxes = sandboxes_allowed();
     const std::string unknown = "it belongs to an account unknown here, shown as nobody";
+    // The machine's group list as private_machine made it, the player's
+    // group of one now listing another account too.
+    const auto list_in_players_group = [&](const std::string &member) {
+        const std::string path = base + "/group", alone = "\nplayer:x:54321:\n";
+        std::string text = bytes_of(path);
+        const std::size_t at = text.find(alone);
+        ASSERT_NE(at, std::string::npos) << text;
+        text.replace(at, alone.size(), "\nplayer:x:54321:" + member + "\n");
+        std::ofstream(path) << text;
+    };
     const struct {
         const char *name;
         As as;
@@ -716,6 +719,15 @@ TEST_F(SaveAmongUsers, TheRuleFollowsWhatTheSystemAllows) {
          },
          "other users could change the folder " + home +
              "/.config (the group intruder may write to it)"},
+        {"a folder the player's group may write to, that group named after the player but "
+         "listing another account",
+         As::player,
+         [&] {
+             list_in_players_group("intruder");
+             ASSERT_EQ(chmod((home + "/.config").c_str(), 0770), 0);
+         },
+         "other users could change the folder " + home +
+             "/.config (the group player may write to it)"},
         {"the settings to go on a disk that is read-only", As::player,
          [] {
              fs::remove_all(home + "/.config");

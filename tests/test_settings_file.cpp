@@ -8,7 +8,6 @@
 #include "platform/process.h"
 
 #include <csignal>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -435,12 +434,10 @@ TEST_F(SettingsFile, LinkedFileIsSavedWhereItLies) {
     EXPECT_EQ(file_bytes(dotfiles + "/backup.ini"), "[gfx]\nscreen_w=1366\n");
 }
 
-// A tmpfs over dir(), seen only by this process and gone with it. Needs a
-// private mount namespace, so root or CAP_SYS_ADMIN; false without.
+// A tmpfs over dir(), seen only by this process and gone with it; false
+// where no private mount namespace can be had.
 static bool mount_private_tmpfs(const std::string &where, const std::string &options) {
-    return unshare(CLONE_NEWNS) == 0 &&
-           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    return private_mounts() && mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) == 0;
 }
 
 // Exit code of a child that found it cannot set up its case.

@@ -28,7 +28,7 @@ printf 'MZ\x90\0\3\0\0\0' >"$WORK/Gladmere.exe"
 head -c 120 /dev/zero >>"$WORK/Gladmere.exe"
 chmod +x "$WORK/Gladmere.exe"
 if [ -d /proc/sys/fs/binfmt_misc ] && grep -qs 'MZ\|4d5a' /proc/sys/fs/binfmt_misc/* 2>/dev/null; then
-    echo "SKIPPED: a Windows program (this system hands them to an emulator)"
+    skip "a Windows program (this system hands them to an emulator)"
 else
     start_launcher
     check "Windows program: the dialog appears" wait_dialog
@@ -79,10 +79,11 @@ dangling_link() {
 }
 
 # A working folder the player may not look into (root may look anywhere,
-# so the launcher runs as an ordinary player then).
+# so the launcher runs as an ordinary player then). It is closed once the
+# launcher's shell is in it, which the player could not enter otherwise.
 unsearchable_folder() {
     make_game "$WORK/Gladmere.exe"
-    chmod 0 "$WORK"
+    closed_once_in=yes
     [ "$(id -u)" -eq 0 ] && player=65534
     LAUNCHED=$LAUNCHER
     EXPECTED="Gladmere.exe and GladmereDemo.exe could not be looked for in the folder the launcher was started from ($WORK): you are not allowed to look into it. Nor is GladmereDemo.exe beside the launcher ($here).$advice"
@@ -100,21 +101,27 @@ missing_loader() {
     EXPECTED="Gladmere.exe could not be started: it needs $LOADER, which is missing ($WORK/Gladmere.exe)."
 }
 
+# In the launcher's shell, once it is in the working folder.
+enter_work() {
+    cd "$WORK" || return
+    [ -z "$closed_once_in" ] || chmod 0 "$WORK"
+}
+
 for case in launcher_in_empty_folder started_elsewhere dangling_link unsearchable_folder missing_loader; do
     chmod -R u+rwx "$T" 2>/dev/null
     chown -R "$(id -u):$(id -g)" "$HOME"
     rm -rf "$WORK" "$T/game" "$STARTED"
     mkdir -p "$WORK"
-    player=
+    player= closed_once_in=
     $case
     if [ -n "$player" ]; then
         # Enough to reach the folders below, and no more: a folder others may
         # write to would stop the save before the game is looked for.
         chmod 0711 "$T"
         chown -R "$player:$player" "$HOME"
-        (cd "$WORK" && exec setpriv --reuid=$player --regid=$player --clear-groups "$LAUNCHED" 2>"$T/stderr") &
+        (enter_work && exec setpriv --reuid=$player --regid=$player --clear-groups "$LAUNCHED" 2>"$T/stderr") &
     else
-        (cd "$WORK" && exec "$LAUNCHED" 2>"$T/stderr") &
+        (enter_work && exec "$LAUNCHED" 2>"$T/stderr") &
     fi
     launcher_pid=$!
     check "$case: the dialog appears" wait_dialog

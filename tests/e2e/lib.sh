@@ -18,6 +18,7 @@ STARTED="$T/started.log"
 
 passed=0
 failed=0
+skipped=0
 launcher_pid=
 WIN=
 
@@ -37,9 +38,18 @@ check() { # description, then a command that must succeed
     fi
 }
 
+# A part of the test that cannot run here, and why. The test then ends as
+# skipped (status 77, which CTest reports as such) once the rest has passed,
+# and make test lists the reason.
+skip() { # why
+    skipped=$((skipped + 1))
+    echo "skipped: $*"
+}
+
 finish() {
-    echo "$passed passed, $failed failed"
-    [ "$failed" -eq 0 ]
+    echo "$passed passed, $failed failed, $skipped skipped"
+    [ "$failed" -eq 0 ] || return 1
+    [ "$skipped" -eq 0 ] || return 77
 }
 
 # Waiting for a condition, not for a time: polled every twentieth of a

@@ -8,13 +8,13 @@
 . "$(dirname "$0")/lib.sh"
 
 if [ "$(id -u)" -ne 0 ]; then
-    echo "skipped: needs root, to play a player with an account of their own"
+    skip "needs root, to play a player with an account of their own"
     finish
     exit
 fi
 player=54321
 if ! setpriv --reuid=$player --regid=$player --clear-groups unshare --user --map-current-user true 2>/dev/null; then
-    echo "skipped: the kernel lets no user make a user namespace here"
+    skip "the kernel lets no user make a user namespace here"
     finish
     exit
 fi

@@ -35,7 +35,7 @@ check "read-only: no temporary left" test "$(ls -A "$SETTINGS")" = config.ini
 # AddressSanitizer opens descriptors of its own at start and cannot start
 # the launcher with so few: the case needs the ordinary build.
 if [ -n "${ASAN_OPTIONS:-}" ]; then
-    echo "skipped: no Allegro: the sanitizer needs more descriptors than the case leaves"
+    skip "no Allegro: the sanitizer needs more descriptors than the case leaves"
 else
     rm -rf "$HOME" "$STARTED"
     mkdir -p "$HOME"

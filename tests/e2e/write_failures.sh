@@ -4,11 +4,16 @@
 # told, the game still starts, the old config.ini is byte-identical and no
 # temporary is left.
 #
-# The full file system is a small tmpfs; mounting one needs root, and the
-# script then runs in a mount namespace of its own so the mount cannot
-# outlive it.
-if [ "$(id -u)" -eq 0 ] && [ -z "${E2E_PRIVATE_MOUNTS:-}" ] && unshare -m --propagation private true 2>/dev/null; then
-    E2E_PRIVATE_MOUNTS=1 exec unshare -m --propagation private "$0" "$@"
+# The full file system is a small tmpfs, mounted in a mount namespace of the
+# script's own so that the mount cannot outlive it: root's, or for anyone
+# else one in a user namespace where they are root, where the kernel lets
+# users make one.
+if [ -z "${E2E_PRIVATE_MOUNTS:-}" ]; then
+    for as in "" "--map-root-user"; do
+        if unshare $as -m --propagation private true 2>/dev/null; then
+            E2E_PRIVATE_MOUNTS=1 exec unshare $as -m --propagation private "$0" "$@"
+        fi
+    done
 fi
 . "$(dirname "$0")/lib.sh"
 
@@ -56,7 +61,7 @@ if [ -z "${ASAN_OPTIONS:-}" ]; then
     check "no descriptor left: limit lowered to $lowest_free" prlimit --pid "$launcher_pid" --nofile="$lowest_free":
     save_and_check "no descriptor left" "$SETTINGS" "could not be read (too many files are open)"
 else
-    echo "SKIPPED: no descriptor left (the sanitizers need descriptors of their own)"
+    skip "no descriptor left (the sanitizers need descriptors of their own)"
 fi
 
 # A file system with no room left, not even for the first byte.
@@ -75,6 +80,6 @@ if [ -n "${E2E_PRIVATE_MOUNTS:-}" ] && mkdir -p "$SETTINGS" && mount -t tmpfs -o
     check "full file system: no temporary left" test "$(ls -A "$SETTINGS" | tr '\n' ' ')" = "config.ini filler "
     umount "$SETTINGS"
 else
-    echo "SKIPPED: full file system (mounting a tmpfs needs root and a private mount namespace)"
+    skip "full file system (mounting a tmpfs needs a private mount namespace, which neither root nor a user namespace gave)"
 fi
 finish

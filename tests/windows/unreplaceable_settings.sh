@@ -42,7 +42,7 @@ if chattr +i "$SETTINGS/config.ini" 2>/dev/null; then
         "Settings not saved: Your choices could not be saved: the settings file could not be replaced (you do not have permission)." \
         "$T/stderr"
 else
-    echo "SKIP: not to be changed: this file system or user cannot make a file immutable (chattr +i)" >&2
+    skip "not to be changed: this file system or user cannot make a file immutable (chattr +i)"
 fi
 
 # Wine shows a file without write permission as read-only to Windows
