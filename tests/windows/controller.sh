@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The Windows launcher driven by a game controller alone, through XInput:
 # the D-pad or the stick moves the focus with its yellow mark, A switches
-# and picks, B closes without saving, Start saves and plays; a button held
-# as the dialog appears, and a controller pulled out while held, do
-# nothing; xinput9_1_0 stands in when xinput1_4 is missing, and without
-# either the keyboard still works.
+# and picks, B closes without saving, Start saves and plays, A answers a
+# box; a button held as the dialog appears, and a controller pulled out
+# while held, do nothing; xinput9_1_0 stands in when xinput1_4 is missing,
+# and without either the keyboard still works.
 #
 # These machines have no game controller, so XInput itself is played by a
 # stand-in (tests/win32/xinput_standin.c): copied into the prefix's system
@@ -73,22 +73,13 @@ afresh() {
     rm -f "$SCRIPTS"/* "$CALLS" "$SETTINGS/config.ini" "$WORK/record"
 }
 
-started_at=
-start_timed() {
-    started_at=$(date +%s%N)
-    start_launcher
-}
-# Milliseconds from the start to the dialog drawn.
-dialog_after() { echo $((($(date +%s%N) - started_at) / 1000000)); }
-
 make_game "$WORK/Gladmere.exe"
 let_games_go
 
 # Wine's own XInput, with no controller at all: the dialog appears and the
 # keyboard drives it.
-start_timed
+start_launcher
 check "Wine's XInput: the dialog appears" wait_dialog
-echo "Wine's own XInput: start to dialog drawn $(dialog_after) ms" >&2
 sleep 0.5
 press_key Down
 check "Wine's XInput: the keyboard moves the focus" eventually at Fullscreen
@@ -99,9 +90,8 @@ check "Wine's XInput: Escape closes (status $STATUS)" test "$STATUS" -eq 0
 # The stand-in, with no controller in any slot: each empty slot is asked
 # every couple of seconds, never at the connected pace.
 xinput_as xinput1_4
-start_timed
+start_launcher
 check "no controller: the dialog appears" wait_dialog
-echo "stand-in XInput: start to dialog drawn $(dialog_after) ms" >&2
 within 10 test "$(calls_of 0)" -ge 3
 gap=$(shortest_gap 0)
 check "no controller: each slot asked only every two seconds (shortest gap ${gap} ms)" \
@@ -253,4 +243,21 @@ press_key Escape
 wait_launcher
 check "no XInput: Escape closes (status $STATUS)" test "$STATUS" -eq 0
 check "no XInput: nothing saved" test ! -e "$SETTINGS/config.ini"
+
+# A box is answered with A: the settings folder lies on a drive that is not
+# there.
+xinput_as xinput1_4
+afresh
+"$WINE" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' \
+    /v AppData /t REG_EXPAND_SZ /d 'Q:\Users\Player\AppData\Roaming' /f >/dev/null
+play 0 ""
+start_launcher
+check "box: the dialog appears" wait_dialog
+within 5 played_all 0
+tap 0 START
+check "box: the player is told" wait_window "Settings not saved"
+screenshot box
+tap 0 A
+wait_launcher
+check "box: A answers it, and the game starts" grep -q '^exe=' <<<"$(game_record)"
 finish
