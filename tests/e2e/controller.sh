@@ -59,18 +59,6 @@ wait_controller_dialog() {
     wait_dialog && xdotool windowfocus --sync "$WIN"
 }
 
-at() { # control: its mark is shown there
-    case $1 in
-    Windowed) marked "$@" 20 35 90 15 ;;
-    Fullscreen) marked "$@" 20 50 95 15 ;;
-    OpenGL) marked "$@" 20 70 75 15 ;;
-    Linear-Filter) marked "$@" 20 90 100 15 ;;
-    Mode) marked "$@" 65 111 115 25 ;;
-    Reverb) marked "$@" 205 35 70 15 ;;
-    Save-and-Play) marked "$@" 200 158 120 25 ;;
-    esac
-}
-
 make_game "$WORK/Gladmere.exe"
 # The game tells which files it was given open.
 cat >>"$WORK/Gladmere.exe" <<SCRIPT

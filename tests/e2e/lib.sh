@@ -250,6 +250,19 @@ marked() { # name x y w h
 
 no_marks() { test "$(marks_anywhere)" -eq 0; }
 
+# The mark is around that control.
+at() { # control: its mark is shown there
+    case $1 in
+    Windowed) marked "$@" 20 35 90 15 ;;
+    Fullscreen) marked "$@" 20 50 95 15 ;;
+    OpenGL) marked "$@" 20 70 75 15 ;;
+    Linear-Filter) marked "$@" 20 90 100 15 ;;
+    Mode) marked "$@" 65 111 115 25 ;;
+    Reverb) marked "$@" 205 35 70 15 ;;
+    Save-and-Play) marked "$@" 200 158 120 25 ;;
+    esac
+}
+
 # The dialog's size and look as drawn, with the defaults of a fresh account.
 check_fresh_dialog() {
     local geometry

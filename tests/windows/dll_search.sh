@@ -6,7 +6,7 @@
 # beside the launcher and in the folder it is started from. Wine is told to
 # prefer such native files to its own, as Windows does, and none of them
 # may be loaded: not at the start, not while the dialog shows, not by a
-# save and the game's start.
+# save and the game's start, not when XInput is loaded for the controllers.
 #
 # Left out: Windows' known DLLs, which Windows takes from the system folder
 # whatever lies elsewhere (Wine does not), and version.dll and shcore.dll,
@@ -47,6 +47,27 @@ rm -f "$markers"/*
 make_game "$WORK/Gladmere.exe"
 escape_then_save
 check "Save and Play!: the game started" grep -q '^exe=' <<<"$(game_record)"
+
+# XInput is loaded only once the dialog shows, to read the controllers:
+# XInput's stand-in (tests/win32/xinput_standin.c) in the system folder
+# tells when the launcher has asked it, first under xinput1_4's name, then
+# under xinput9_1_0's with xinput1_4 gone, the name the launcher falls back
+# to. The markers of both names beside the launcher stay unloaded.
+system="$WINEPREFIX/drive_c/windows/system32"
+calls="$T/xinput-calls"
+export XINPUT_STANDIN_CALLS
+XINPUT_STANDIN_CALLS=$(windows_path "$calls")
+overrides=$WINEDLLOVERRIDES
+for name in xinput1_4 xinput9_1_0; do
+    rm -f "$system/xinput1_4.dll" "$system/xinput9_1_0.dll" "$calls"
+    cp "$XINPUT_STANDIN" "$system/$name.dll"
+    [ "$name" = xinput1_4 ] || WINEDLLOVERRIDES="$overrides;xinput1_4="
+    start_launcher
+    check "$name: the dialog appears" wait_dialog
+    check "$name: the launcher asks XInput of the system folder" within 10 test -s "$calls"
+    press_key Escape
+    wait_launcher
+done
 
 loaded=$(cd "$markers" && ls)
 check "no DLL of the game's or the working folder was loaded (loaded: ${loaded:-none})" \

@@ -10,7 +10,9 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;win
 # The toolkit asks Windows for Arial, which Wine lacks; it would put a wider
 # face in its place, and the screenshots would not show what players see.
 # Liberation Sans has Arial's metrics (Debian's fonts-liberation).
-fc-list | grep -q LiberationSans-Regular ||
+# grep reads the whole list: stopping at the first match (-q) would cut
+# fc-list off, and its broken pipe would fail the pipeline now and then.
+fc-list | grep LiberationSans-Regular >/dev/null ||
     { echo "make_prefix: Liberation Sans is missing (fonts-liberation)" >&2; exit 1; }
 "$WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /t REG_SZ \
     /d 'Liberation Sans' /f >/dev/null
