@@ -229,6 +229,9 @@ make_view() { # root packages...
     { package_files "$@" && alternative_links && view_made_by_scripts "$@"; } |
         sed -f <(usr_merged) | sort -u |
         perl -lne 'print if -l || (-e _ && !-d _)' |
+        # The merged top folders are links made above; a package that
+        # lists one itself (libc6-i386's /lib32) would have it linked twice.
+        grep -vxE '/(bin|lib|lib32|lib64|libx32|sbin)' |
         (cd / && xargs -d '\n' cp -P -l --parents -t "$root")
     cp -a -l /etc "$root/"
     # dpkg's database, which install-deps and dpkg-shlibdeps read: every
