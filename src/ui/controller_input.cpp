@@ -38,14 +38,14 @@ void press(ControllerKey key) {
         // it would have been.
         Fl::handle(FL_FOCUS, target);
     struct Typed {
-        int keysym;
         const char *text;
+        int keysym;
         bool shift;
     };
     static const Typed typed[] = {
-        {FL_Up, "", false},      {FL_Down, "", false},  {FL_Left, "", false},
-        {FL_Right, "", false},   {' ', " ", false},     {FL_Escape, "\033", false},
-        {FL_Enter, "\r", false}, {FL_Tab, "\t", false}, {FL_Tab, "\t", true},
+        {"", FL_Up, false},      {"", FL_Down, false},  {"", FL_Left, false},
+        {"", FL_Right, false},   {" ", ' ', false},     {"\033", FL_Escape, false},
+        {"\r", FL_Enter, false}, {"\t", FL_Tab, false}, {"\t", FL_Tab, true},
     };
     static char text[2];
     const Typed &t = typed[static_cast<int>(key)];

@@ -127,8 +127,8 @@ __declspec(dllexport) DWORD WINAPI XInputGetState(DWORD user, XINPUT_STATE *stat
     return ERROR_SUCCESS;
 }
 
-__declspec(dllexport) DWORD WINAPI XInputGetCapabilities(DWORD user, DWORD flags,
-                                                         XINPUT_CAPABILITIES *capabilities) {
+__declspec(dllexport) DWORD WINAPI
+    XInputGetCapabilities(DWORD user, DWORD flags, XINPUT_CAPABILITIES *capabilities) {
     (void)flags;
     if (user >= XUSER_MAX_COUNT || !capabilities)
         return ERROR_BAD_ARGUMENTS;
