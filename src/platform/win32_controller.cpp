@@ -7,6 +7,8 @@
 
 #include "platform/controller.h"
 
+#include "platform/win32.h"
+
 #include <FL/Fl.H>
 #include <FL/x.H>
 
@@ -125,9 +127,7 @@ void first_poll(void *) {
     xinput = load_system_library(L"xinput1_4.dll");
     if (!xinput)
         xinput = load_system_library(L"xinput9_1_0.dll");
-    if (xinput)
-        get_state = reinterpret_cast<GetState>(
-            reinterpret_cast<void (*)()>(GetProcAddress(xinput, "XInputGetState")));
+    get_state = system_function<GetState>(xinput, "XInputGetState");
     if (!get_state)
         return; // no XInput on this system: the keyboard and the mouse still work
     Fl::add_timeout(0, poll);
