@@ -52,9 +52,12 @@ fi
 
 # A server that has never probed its outputs: the cached request reports
 # none. The sizes must come all the same, from one polling request.
+# A sanitized launcher wants its runtime first among the libraries, which
+# the stand-in, preloaded, comes before; it replaces nothing of the runtime's.
+standin=(LD_PRELOAD="$PROBE_STANDIN" PROBE_NEVER_PROBED=1 PROBE_SECONDS=0 PROBE_LOG="$T/probe.log")
+[ -z "${ASAN_OPTIONS:-}" ] || standin+=(ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0")
 mkdir -p "$SETTINGS"
-(cd "$WORK" && LD_PRELOAD="$PROBE_STANDIN" PROBE_NEVER_PROBED=1 PROBE_SECONDS=0 \
-    PROBE_LOG="$T/probe.log" exec "$LAUNCHER" 2>"$T/stderr") &
+(cd "$WORK" && exec env "${standin[@]}" "$LAUNCHER" 2>"$T/stderr") &
 launcher_pid=$!
 check "the dialog appears on a server that never probed" wait_dialog
 # Entries: Default, 1024x576, 1280x720 (preselected), 1366x768, 1920x1080.
