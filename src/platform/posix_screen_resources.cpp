@@ -16,7 +16,9 @@
 // liballegro calls. Debian's Allegro stays as it is, and the package's
 // dependencies stay what the launcher links. The toolkit loads libXrandr
 // itself (dlopen) and looks its functions up in that library alone, so it
-// never gets here; it does not ask for the screen resources anyway.
+// never gets here; it does not ask for the screen resources anyway (its
+// own RandR 1.0 query, which polls too, is out of this file's reach:
+// doc/maintainers.md, "The monitor probe").
 //
 // Nothing calls this file's function by name from the launcher's code, and
 // it has no header: the launcher's target links it directly
