@@ -124,6 +124,7 @@ bench: configure-bench
 	@cmake --build $(BUILD) -j $(JOBS) --target bench_programs
 	@$(BUILD)/bench/launcher-bench --launcher $(BUILD)/gladmere-launcher \
 	  --bare $(BUILD)/bench/bare-dialog --allegro $(BUILD)/bench/allegro-dialog \
+	  --floor $(BUILD)/bench/dependency-floor --slow-probe $(BUILD)/bench/libprobe-standin.so \
 	  --game $(BUILD)/bench/bench-game $(BENCH_ARGS)
 
 # The same for the Windows build under Wine: start to dialog of the .exe

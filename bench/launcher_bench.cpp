@@ -15,6 +15,12 @@
 // machines are noisy, so what counts is the median of the pairwise ratios.
 // With --allegro, the bare dialog with Allegro started (allegro_dialog.cpp)
 // runs in every pair as well, which tells Allegro's share from the launcher's.
+// With --floor, so does the dependencies' floor (dependency_floor.cpp): that
+// dialog with the settings file read and the display modes listed by Allegro
+// itself, the least the launcher's work can cost with these libraries.
+// With --slow-probe, the stand-in of a display whose monitor probe takes 1 s
+// (probe_standin.c), the launcher runs once more in every pair with it
+// preloaded; the stand-in notes each polling request that reaches it.
 //
 // With --wine, the three are the Windows builds of the same programs, each
 // started as "WINE program.exe" in the one Wine prefix that WINEPREFIX
@@ -25,7 +31,8 @@
 // services and desktop start with the first program of a display.
 //
 //   launcher-bench --launcher PATH --bare PATH --game PATH [--allegro PATH]
-//                  [--wine PATH] [--pairs N] [--pause SECONDS] [--screen WxHxD]
+//                  [--floor PATH] [--slow-probe LIBRARY] [--wine PATH]
+//                  [--pairs N] [--pause SECONDS] [--screen WxHxD]
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -60,6 +67,8 @@ extern char **environ;
 namespace {
 
 const char dialog_title[] = "Gladmere Launcher";
+const char floor_name[] = "dependencies' floor";
+const char slow_probe_name[] = "launcher, 1 s probe";
 // "Save and Play!" spans x 200..320, y 158..183 of the dialog.
 const int button_x = 260;
 const int button_y = 170;
@@ -112,7 +121,7 @@ std::string realistic_config() {
 }
 
 struct Options {
-    std::string launcher, bare, allegro, game, wine;
+    std::string launcher, bare, allegro, floor, slow_probe, game, wine;
     int pairs = 21;
     double pause = 0.5;
     std::string screen = "1024x768x24";
@@ -131,6 +140,10 @@ Options parse_options(int argc, char **argv) {
             o.bare = v;
         else if (a == "--allegro")
             o.allegro = v;
+        else if (a == "--floor")
+            o.floor = v;
+        else if (a == "--slow-probe")
+            o.slow_probe = v;
         else if (a == "--game")
             o.game = v;
         else if (a == "--wine")
@@ -146,7 +159,7 @@ Options parse_options(int argc, char **argv) {
     }
     if (o.launcher.empty() || o.bare.empty() || o.game.empty() || o.pairs < 1)
         die("usage: launcher-bench --launcher PATH --bare PATH --game PATH [--allegro PATH] "
-            "[--wine PATH] [--pairs N] [--pause S] "
+            "[--floor PATH] [--slow-probe LIBRARY] [--wine PATH] [--pairs N] [--pause S] "
             "[--screen WxHxD]");
     return o;
 }
@@ -257,7 +270,7 @@ long peak_memory_kb(pid_t pid) {
 
 struct Scene {
     std::string wine; // empty: native programs
-    std::string root, home, config_home, work, stamp;
+    std::string root, home, config_home, work, stamp, probe_log;
     std::vector<std::string> env_text;
     std::vector<char *> envp;
 };
@@ -302,14 +315,16 @@ std::string wine_appdata() {
     return users + "/" + user + "/AppData/Roaming";
 }
 
+// extra: more of the environment, for this program alone.
 void prepare_scene(Scene &s, const std::string &base, const std::string &game,
-                   const std::string &display) {
+                   const std::string &display, const std::vector<std::string> &extra) {
     s.root = base + "/run";
     remove_tree(s.root);
     s.home = s.root + "/home";
     s.config_home = s.home + "/.config";
     s.work = s.root + "/work";
     s.stamp = s.root + "/game.stamp";
+    s.probe_log = s.root + "/probe.log";
     std::string settings = s.config_home + "/Tallowick/Gladmere";
     if (!s.wine.empty()) {
         const std::string appdata = wine_appdata();
@@ -327,7 +342,8 @@ void prepare_scene(Scene &s, const std::string &base, const std::string &game,
         const std::string v = *e;
         // Wine keeps the home: the prefix is found through it.
         if (((v.rfind("HOME=", 0) == 0 || v.rfind("XDG_CONFIG_HOME=", 0) == 0) && s.wine.empty()) ||
-            v.rfind("DISPLAY=", 0) == 0 || v.rfind("BENCH_GAME_STAMP=", 0) == 0)
+            v.rfind("DISPLAY=", 0) == 0 || v.rfind("BENCH_GAME_STAMP=", 0) == 0 ||
+            v.rfind("LD_PRELOAD=", 0) == 0 || v.rfind("PROBE_", 0) == 0)
             continue;
         s.env_text.push_back(v);
     }
@@ -337,6 +353,10 @@ void prepare_scene(Scene &s, const std::string &base, const std::string &game,
     }
     s.env_text.push_back("DISPLAY=" + display);
     s.env_text.push_back("BENCH_GAME_STAMP=" + s.stamp);
+    for (const std::string &v : extra)
+        s.env_text.push_back(v);
+    if (!extra.empty())
+        s.env_text.push_back("PROBE_LOG=" + s.probe_log);
     s.envp.clear();
     for (auto &v : s.env_text)
         s.envp.push_back(&v[0]);
@@ -554,7 +574,20 @@ struct Program {
     const char *name;
     std::string path;
     std::vector<Sample> samples;
+    std::vector<std::string> env; // for this program alone
+    int probed_starts = 0;        // runs with the probe's stand-in
+    int polling_requests = 0;     // that reached it
 };
+
+// The polling requests the probe's stand-in noted in this run, one a line.
+int polling_requests(const Scene &s) {
+    std::ifstream log(s.probe_log);
+    std::string line;
+    int n = 0;
+    while (std::getline(log, line))
+        ++n;
+    return n;
+}
 
 // One figure: median, min and max for each program, and for each the median
 // of its ratios to the bare dialog (the last program) run in the same pair.
@@ -573,10 +606,10 @@ void report(const std::vector<Program> &programs, const char *title,
                 ratio.push_back(x / y);
         }
         if (all.empty()) {
-            std::printf("  %-18s no figures\n", p.name);
+            std::printf("  %-22s no figures\n", p.name);
             continue;
         }
-        std::printf("  %-18s %8.2f %8.2f %8.2f", p.name, median(all),
+        std::printf("  %-22s %8.2f %8.2f %8.2f", p.name, median(all),
                     *std::min_element(all.begin(), all.end()),
                     *std::max_element(all.begin(), all.end()));
         if (&p != &bare && !ratio.empty())
@@ -585,16 +618,32 @@ void report(const std::vector<Program> &programs, const char *title,
     }
 }
 
+// The median over the pairs of a's start to dialog divided by b's.
+double start_ratio(const Program &a, const Program &b) {
+    std::vector<double> ratio;
+    for (std::size_t i = 0; i < a.samples.size() && i < b.samples.size(); ++i)
+        if (a.samples[i].start_ms > 0 && b.samples[i].start_ms > 0)
+            ratio.push_back(a.samples[i].start_ms / b.samples[i].start_ms);
+    return median(ratio);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     Options o = parse_options(argc, argv);
     // The bare dialog comes last: every ratio is to it.
     std::vector<Program> programs;
-    programs.push_back({"launcher", absolute(o.launcher), {}});
+    programs.push_back({"launcher", absolute(o.launcher), {}, {}});
+    if (!o.slow_probe.empty())
+        programs.push_back({slow_probe_name,
+                            absolute(o.launcher),
+                            {},
+                            {"LD_PRELOAD=" + absolute(o.slow_probe), "PROBE_SECONDS=1"}});
+    if (!o.floor.empty())
+        programs.push_back({floor_name, absolute(o.floor), {}, {}});
     if (!o.allegro.empty())
-        programs.push_back({"dialog + Allegro", absolute(o.allegro), {}});
-    programs.push_back({"bare dialog", absolute(o.bare), {}});
+        programs.push_back({"dialog + Allegro", absolute(o.allegro), {}, {}});
+    programs.push_back({"bare dialog", absolute(o.bare), {}, {}});
     const std::string game = absolute(o.game);
 
     // Games outlive the launcher that started them; they come back here to be
@@ -634,7 +683,7 @@ int main(int argc, char **argv) {
     if (!o.wine.empty()) {
         for (Program &p : programs) {
             Sample ignored;
-            prepare_scene(scene, base, game, display);
+            prepare_scene(scene, base, game, display, p.env);
             if (!run_start(d, p.path, scene, ignored))
                 die("a first run of " + p.path + " failed");
             reap_ended();
@@ -655,11 +704,15 @@ int main(int argc, char **argv) {
             if (run == run_click && !o.wine.empty())
                 continue;
             for (Program *p : order) {
-                prepare_scene(scene, base, game, display);
+                prepare_scene(scene, base, game, display, p->env);
                 sleep_for(o.pause);
                 if (!run(d, p->path, scene, p->samples[pair])) {
                     ++failed;
                     std::fprintf(stderr, "launcher-bench: a run of %s failed\n", p->path.c_str());
+                }
+                if (!p->env.empty()) {
+                    ++p->probed_starts;
+                    p->polling_requests += polling_requests(scene);
                 }
                 reap_ended();
             }
@@ -671,7 +724,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "\r%*s\r", 20, "");
     remove_tree(base);
 
-    std::printf("\n%-20s %8s %8s %8s   %s\n", "", "median", "min", "max",
+    std::printf("\n%-24s %8s %8s %8s   %s\n", "", "median", "min", "max",
                 "to bare (median of pairs)");
     report(programs, "start to dialog (ms)", [](const Sample &s) { return s.start_ms; });
     if (o.wine.empty())
@@ -681,6 +734,27 @@ int main(int argc, char **argv) {
     if (o.wine.empty())
         report(programs, "peak memory once drawn (MiB)",
                [](const Sample &s) { return s.drawn_kb < 0 ? -1.0 : s.drawn_kb / 1024.0; });
+    // The launcher against its dependencies' floor, and on a display whose
+    // monitor probe is slow against itself.
+    const Program *floor = nullptr, *slow = nullptr;
+    for (const Program &p : programs) {
+        if (std::strcmp(p.name, floor_name) == 0)
+            floor = &p;
+        else if (std::strcmp(p.name, slow_probe_name) == 0)
+            slow = &p;
+    }
+    if (floor || slow)
+        std::printf("\nstart to dialog, median of the pairs' ratios\n");
+    if (floor)
+        std::printf("  launcher / dependencies' floor        %6.3f\n",
+                    start_ratio(programs[0], *floor));
+    if (slow) {
+        std::printf("  launcher, 1 s probe / launcher        %6.3f\n",
+                    start_ratio(*slow, programs[0]));
+        std::printf(
+            "polling requests (XRRGetScreenResources) with the 1 s probe: %d in %d starts\n",
+            slow->polling_requests, slow->probed_starts);
+    }
     if (failed)
         std::printf("\n%d run(s) failed and are left out\n", failed);
 

@@ -20,12 +20,17 @@ set(launcher_platform_posix_system_sources src/platform/posix_process.cpp
 set(launcher_platform_posix_toolkit_sources src/platform/posix_toolkit.cpp
   src/platform/posix_controller.cpp)
 set(launcher_platform_posix_allegro_sources src/platform/posix_allegro.cpp)
+# Functions that other libraries call by name, which the launcher's own
+# executable defines and exports in their place: linked into it directly,
+# since nothing of the launcher calls them.
+set(launcher_platform_posix_interposed_sources src/platform/posix_screen_resources.cpp)
 
 set(launcher_platform_win32_system_sources src/platform/win32_text.cpp
   src/platform/win32_process.cpp src/platform/win32_files.cpp src/platform/win32_icons.cpp)
 set(launcher_platform_win32_toolkit_sources src/platform/win32_toolkit.cpp
   src/platform/win32_controller.cpp)
 set(launcher_platform_win32_allegro_sources src/platform/win32_allegro.cpp)
+set(launcher_platform_win32_interposed_sources "")
 
 # The dialog as make_window builds it.
 set(launcher_window_sources src/ui/window.cpp src/ui/mode_list.cpp)

@@ -21,6 +21,21 @@ check "the desktop entry starts the installed launcher" grep -qx "Exec=/usr/game
 depends=$(dpkg-deb -f "$deb" Depends)
 check "it depends on Allegro's runtime ($depends)" grep -q "liballegro5.2" <<<"$depends"
 check "it depends on FLTK's runtime" grep -q "libfltk1.3" <<<"$depends"
+# The launcher links libXrandr itself, for the cached request it answers
+# Allegro's query for the screen resources with.
+check "it depends on libXrandr's runtime" grep -q "libxrandr2" <<<"$depends"
+check "the stripped launcher still exports that answer" \
+    grep -qw XRRGetScreenResources < <(nm -D --defined-only "$LAUNCHER")
+
+# The packaged launcher as the monitor probe's test starts it: no polling
+# request reaches the stand-in.
+(cd "$WORK" && LD_PRELOAD="$PROBE_STANDIN" PROBE_SECONDS=0 PROBE_LOG="$T/probe.log" \
+    exec "$LAUNCHER" 2>"$T/stderr") &
+launcher_pid=$!
+check "the packaged launcher shows its dialog with the probe's stand-in" wait_dialog
+press_key Escape
+wait_launcher
+check "it made no polling request for the screen resources" not test -s "$T/probe.log"
 
 make_game "$WORK/Gladmere.exe"
 start_launcher
