@@ -49,6 +49,14 @@ boxes_shown() { # title
     xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l
 }
 box_shown() { [ "$(boxes_shown "Settings not saved")" -ge 1 ]; }
+# The focus on WIN, as the window manager gives it; a window already gone
+# would have xdotool wait for ever.
+focus() { timeout 5 xdotool windowfocus --sync "$WIN"; }
+# So would import, for a picture of it.
+shot() { # name
+    mkdir -p "$SHOTS"
+    timeout 10 import -window "$WIN" "$SHOTS/$1.png"
+}
 
 make_game "$WORK/Gladmere.exe"
 # The game tells which files it was given open.
@@ -62,7 +70,7 @@ SCRIPT
 pad "key BTN_SOUTH 1" syn
 start_launcher
 check "the dialog appears" wait_dialog
-xdotool windowfocus --sync "$WIN"
+focus
 check "the launcher may read the pad (${node[pad]})" test -r "${node[pad]}"
 sleep 0.5
 pad "key BTN_SOUTH 0" syn
@@ -70,7 +78,7 @@ check "A held as the dialog appeared does nothing" nothing_within "$QUIET_SECOND
 check "OpenGL is as it was" not opengl_set
 pad "abs ABS_HAT0Y 1" syn "abs ABS_HAT0Y 0" syn
 check "the D-pad moves the outline to Fullscreen" eventually at Fullscreen
-screenshot dpad
+shot dpad
 pad "abs ABS_HAT0Y 1" syn "abs ABS_HAT0Y 0" syn "key BTN_SOUTH 1" syn "key BTN_SOUTH 0" syn
 check "A switches OpenGL on" eventually opengl_set
 
@@ -96,12 +104,12 @@ touch "$T/blocker"
 export XDG_CONFIG_HOME="$T/blocker/.config"
 start_launcher
 check "box: the dialog appears" wait_dialog
-xdotool windowfocus --sync "$WIN"
+focus
 sleep 0.3
 pad "key BTN_START 1" syn
 check "Start: the player is told" wait_window "Settings not saved"
-xdotool windowfocus --sync "$WIN" # as the window manager does
-screenshot box
+focus
+shot box
 sleep 1.5
 check "Start held on: one box, still shown (got $(boxes_shown "Settings not saved"))" \
     test "$(boxes_shown "Settings not saved")" -eq 1
@@ -117,11 +125,11 @@ check "the game got no input device open" not grep -q /dev/input "$T/game-fds"
 rm -f "$STARTED"
 start_launcher
 check "again: the dialog appears" wait_dialog
-xdotool windowfocus --sync "$WIN"
+focus
 sleep 0.3
 pad "key BTN_START 1" syn "key BTN_START 0" syn
 check "again: the player is told" wait_window "Settings not saved"
-xdotool windowfocus --sync "$WIN"
+focus
 hold BTN_START 1.5
 wait_launcher
 check "Start held 1.5 s on the box answers it once: one game started" games_started 1
