@@ -17,7 +17,7 @@ say() { echo "vm image: $*" >&2; }
 
 recipe=$(cat "$here/packages" "$here/image.sh" "$here/init" | sha256sum | cut -d ' ' -f 1)
 exec 9>"$dir/.lock"
-flock 9
+flock -w 1000 9 || { say "another run has been making the VM for 1000 s; stopped waiting for it"; exit 1; }
 if [ "$(cat "$dir/recipe.sha256" 2>/dev/null)" = "$recipe" ] &&
     [ -s "$dir/vmlinuz" ] && [ -s "$dir/initrd.img" ] && [ -s "$dir/root.ext2" ]; then
     exit 0
