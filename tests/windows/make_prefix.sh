@@ -16,6 +16,9 @@ fc-list | grep LiberationSans-Regular >/dev/null ||
     { echo "make_prefix: Liberation Sans is missing (fonts-liberation)" >&2; exit 1; }
 "$WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /t REG_SZ \
     /d 'Liberation Sans' /f >/dev/null
+# A crash writes Wine's report to the program's output and ends it, instead
+# of showing a box that waits for a click (and would hold the test).
+"$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
 # The registry reaches the disk when the server ends.
 "$WINESERVER" -w
 test -f "$prefix/user.reg"
