@@ -74,7 +74,7 @@ start_launcher() { # [arguments for the launcher]
 
 # The stand-in game records how it was started in "record" beside it, once
 # the file "go" is there (tests/win32/recorder.cpp); it gives up waiting
-# after five seconds and says so.
+# after thirty seconds and says so.
 make_game() { # path
     cp "$RECORDER" "$1"
 }

@@ -3,10 +3,53 @@
 # setting a prefix up takes Wine a while, copying it hardly any time.
 set -euo pipefail
 prefix=$1
-rm -rf "$prefix"
 mkdir -p "$(dirname "$prefix")"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-"$WINE" wineboot --init
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+
+# What a prefix that Wine has set up holds.
+prefix_made() {
+    local file missing=
+    for file in drive_c/windows/system32/kernel32.dll drive_c/windows/system32/user32.dll \
+        system.reg user.reg; do
+        [ -e "$prefix/$file" ] || missing+=" $file"
+    done
+    [ -z "$missing" ] || { echo "make_prefix: the prefix lacks$missing" >&2; return 1; }
+}
+
+# A prefix set up afresh. A Wine server still running for a prefix that
+# was here before (a run killed midway leaves one, and a new folder may
+# come back under its old name and number) would serve the new one from
+# the old, deleted files: Wine then cannot load kernel32.dll (status
+# c0000135). That server is ended first.
+set_up() {
+    "$WINESERVER" -k 2>/dev/null || true
+    rm -rf "$prefix"
+    mkdir "$prefix"
+    "$WINESERVER" -k 2>/dev/null || true
+    local status=0
+    timeout 600 "$WINE" wineboot --init >"$log" 2>&1 || status=$?
+    cat "$log" >&2
+    # wineboot returns once its own work is done; its services end with the server.
+    timeout 300 "$WINESERVER" -w || true
+    if [ "$status" -ne 0 ]; then
+        echo "make_prefix: wineboot --init failed with status $status" >&2
+        return 1
+    fi
+    prefix_made
+}
+
+if ! set_up; then
+    # The cause Wine names: a server or a prefix left half made, which a
+    # second start from nothing cures; anything else is reported as it is.
+    if grep -q 'could not load kernel32.dll' "$log"; then
+        echo "make_prefix: Wine could not load kernel32.dll; setting the prefix up once more" >&2
+        set_up || { echo "make_prefix: the second try failed too" >&2; exit 1; }
+    else
+        exit 1
+    fi
+fi
 # The toolkit asks Windows for Arial, which Wine lacks; it would put a wider
 # face in its place, and the screenshots would not show what players see.
 # Liberation Sans has Arial's metrics (Debian's fonts-liberation).
