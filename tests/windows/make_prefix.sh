@@ -18,11 +18,11 @@ prefix_made() {
     [ -z "$missing" ] || { echo "make_prefix: the prefix lacks$missing" >&2; return 1; }
 }
 
-# A prefix set up afresh. A Wine server still running for a prefix that
-# was here before (a run killed midway leaves one, and a new folder may
-# come back under its old name and number) would serve the new one from
-# the old, deleted files: Wine then cannot load kernel32.dll (status
-# c0000135). That server is ended first.
+# A prefix set up afresh. Wine finds a prefix's server by the folder's
+# device and inode number, which a new folder may reuse: a server still
+# running for a prefix deleted here (a run killed midway leaves one) would
+# serve the new one from the old files, and Wine could not load
+# kernel32.dll (status c0000135). Any such server is ended first.
 set_up() {
     "$WINESERVER" -k 2>/dev/null || true
     rm -rf "$prefix"
@@ -41,8 +41,9 @@ set_up() {
 }
 
 if ! set_up; then
-    # The cause Wine names: a server or a prefix left half made, which a
-    # second start from nothing cures; anything else is reported as it is.
+    # Wine found no system folder to load from: the server above, or a
+    # prefix left half made, which a start from nothing cures; anything
+    # else is reported as it is.
     if grep -q 'could not load kernel32.dll' "$log"; then
         echo "make_prefix: Wine could not load kernel32.dll; setting the prefix up once more" >&2
         set_up || { echo "make_prefix: the second try failed too" >&2; exit 1; }
