@@ -37,9 +37,10 @@ struct Slot {
 ControllerReport report = nullptr;
 // XInput, once loaded, stays until the process ends: Wine's starts a thread
 // of its own at the first call, which its unloading stops in a way that
-// lets the thread run on into the unloaded code, a crash in about one
-// unload of a few dozen (in every other one on a single busy core).
-// Nothing of it reaches the game, which inherits no handle of ours.
+// lets the thread run on into the unloaded code, a crash about once in 45
+// runs of the launcher (within a dozen or so unloads with everything on
+// one processor). Nothing of it reaches the game, which inherits no handle
+// of ours.
 GetState get_state = nullptr;
 Slot slots[XUSER_MAX_COUNT];
 int next_number = 1;
