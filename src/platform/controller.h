@@ -1,7 +1,7 @@
 // Game controllers, read through the system's own interface beside the
 // toolkit, never through Allegro: XInput on Windows, the kernel's event
 // devices elsewhere. The launcher only looks at them; it never takes one for
-// itself, and holds none once it has stopped watching.
+// itself, and on Linux holds none once it has stopped watching.
 #pragma once
 
 // What a controller shows at one moment, in the terms the dialog needs.
@@ -47,6 +47,8 @@ class Fl_Window;
 // has it.
 Fl_Window *platform_focused_window();
 
-// Lets go of every controller and stops watching, before the game starts:
-// the game inherits nothing of them.
+// Stops watching, before the game starts: the game inherits nothing of the
+// controllers. On Windows XInput itself stays loaded until the process
+// ends (why: win32_controller.cpp); a new watch reports every controller
+// afresh.
 void platform_stop_watching_controllers();

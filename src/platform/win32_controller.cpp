@@ -35,7 +35,12 @@ struct Slot {
 };
 
 ControllerReport report = nullptr;
-HMODULE xinput = nullptr;
+// XInput, once loaded, stays until the process ends: Wine's starts a thread
+// of its own at the first call, which its unloading stops in a way that
+// lets the thread run on into the unloaded code, a crash about once in 45
+// runs of the launcher (within a dozen or so unloads with everything on
+// one processor). Nothing of it reaches the game, which inherits no handle
+// of ours.
 GetState get_state = nullptr;
 Slot slots[XUSER_MAX_COUNT];
 int next_number = 1;
@@ -124,10 +129,12 @@ void first_poll(void *) {
         Fl::repeat_timeout(first_poll_delay / 2, first_poll);
         return;
     }
-    xinput = load_system_library(L"xinput1_4.dll");
-    if (!xinput)
-        xinput = load_system_library(L"xinput9_1_0.dll");
-    get_state = system_function<GetState>(xinput, "XInputGetState");
+    if (!get_state) {
+        HMODULE xinput = load_system_library(L"xinput1_4.dll");
+        if (!xinput)
+            xinput = load_system_library(L"xinput9_1_0.dll");
+        get_state = system_function<GetState>(xinput, "XInputGetState");
+    }
     if (!get_state)
         return; // no XInput on this system: the keyboard and the mouse still work
     Fl::add_timeout(0, poll);
@@ -149,8 +156,7 @@ void platform_stop_watching_controllers() {
     Fl::remove_timeout(first_poll);
     Fl::remove_timeout(poll);
     report = nullptr;
-    if (xinput)
-        FreeLibrary(xinput);
-    xinput = nullptr;
-    get_state = nullptr;
+    // Seen afresh, under new numbers, if watched again.
+    for (Slot &slot : slots)
+        slot = Slot();
 }

@@ -1,5 +1,7 @@
-// A stand-in game for the Windows platform tests. Once told to go on (a file
-// "go" in its working directory), it records how it was started in a file
+// A stand-in game for the Windows platform tests, a windowed program as the
+// game is (a console one would have Wine's console write its settings to
+// the registry, now and then, as if the launcher had). Once told to go on
+// (a file "go" in its working directory), it records how it was started in a file
 // "record" there: its own path, its working directory, two variables of its
 // environment, its arguments, whether it had to give up waiting, and whether
 // a handle of its parent reached it.
@@ -32,7 +34,9 @@ static bool parent_handle_leaked() {
 
 int main(int argc, char **) {
     bool waited = true;
-    for (int i = 0; i < 100; ++i) {
+    // Longer than a launcher is given to end after starting it: one that
+    // waited for its game fails the test by not ending.
+    for (int i = 0; i < 600; ++i) {
         if (GetFileAttributesW(L"go") != INVALID_FILE_ATTRIBUTES) {
             waited = false;
             break;

@@ -92,7 +92,8 @@ check "Wine's XInput: Escape closes (status $STATUS)" test "$STATUS" -eq 0
 xinput_as xinput1_4
 start_launcher
 check "no controller: the dialog appears" wait_dialog
-within 10 test "$(calls_of 0)" -ge 3
+asked_at_least() { [ "$(calls_of "$1")" -ge "$2" ]; } # slot, calls
+within 10 asked_at_least 0 3
 gap=$(shortest_gap 0)
 check "no controller: each slot asked only every two seconds (shortest gap ${gap} ms)" \
     test "$gap" -ge 1500
@@ -141,48 +142,53 @@ check "A picks the entry and closes the list" closes_window tap 0 A
 check "the dialog is still shown" xdotool search --onlyvisible --name "^Gladmere Launcher\$" >/dev/null
 screenshot list-picked
 
-# A second controller, plugged in now, mirroring the first as a system's
-# virtual pad does: a press on both moves the focus once. Empty slots are
+# A second controller, plugged in now in the last of XInput's four slots,
+# mirroring the first as a system's virtual pad does: a press on both moves
+# the focus once. Empty slots are
 # asked every two seconds, so it is seen within that.
-play 1 ""
-check "the controller plugged in is seen" within 5 played_all 1
-play 0 RIGHT
-play 1 RIGHT
-sleep 0.3
-play 0 ""
-play 1 ""
+play 3 ""
+check "the controller plugged in is seen" within 5 played_all 3
+play 0 RIGHT ""
+play 3 RIGHT ""
 check "two mirrored pads move the focus one step, to Reverb" eventually at Reverb
 check "and only one" nothing_within "$QUIET_SECONDS" not at Reverb
-tap 1 RB
+tap 3 RB
 check "the pad plugged in while the dialog was open works" eventually at Save-and-Play
-tap 1 LB
+tap 3 LB
 check "back to Reverb" eventually at Reverb
 
 # Held, a direction repeats; pulled out while held, it stops at once.
-play 1 RIGHT
+play 3 RIGHT
 sleep 1
 check "a held direction repeats" not at Save-and-Play
-play 1 unplugged
-within 2 played_all 1
+play 3 unplugged
+within 2 played_all 3
 screenshot unplugged
 sleep 0.2
-before=$(import -window "$WIN" ppm:- | md5sum)
+# Each look takes a new picture: a held direction steps every eighth of a
+# second, so one unplugged but not let go would change it within the wait.
+before=$(window_picture "$WIN")
 check "unplugged while held: nothing more happens" \
-    nothing_within "$QUIET_SECONDS" test "$(import -window "$WIN" ppm:- | md5sum)" != "$before"
+    nothing_within "$QUIET_SECONDS" picture_changed "$WIN" "$before"
 
 # While another program's window has the focus the controller does nothing
 # in the dialog.
 xmessage -name other "another program" &
 other_pid=$!
-other=$(xdotool search --sync --onlyvisible --name '^other$' | head -n 1)
-xdotool windowfocus --sync "$other"
+other=$(timeout 20 xdotool search --sync --onlyvisible --name '^other$' | head -n 1)
+[ -n "$other" ] || echo "another program's window did not appear (xmessage)" >&2
+timeout 10 xdotool windowfocus --sync "${other:-none}" ||
+    echo "another program's window did not get the focus" >&2
+focus_elsewhere() { [ "$(timeout 5 xdotool getwindowfocus)" != "$WIN" ]; }
+check "another program's window has the focus" within 5 focus_elsewhere
+# Wine hears of it from the X server a moment later.
 sleep 0.3
 tap 0 START
 check "another program has the focus: the dialog stays" \
     nothing_within "$QUIET_SECONDS" not kill -0 "$launcher_pid"
 kill "$other_pid"
 wait "$other_pid" 2>/dev/null
-xdotool windowfocus --sync "$WIN"
+timeout 10 xdotool windowfocus --sync "$WIN" || echo "the dialog did not get the focus back" >&2
 sleep 0.3
 
 # Start saves and plays, wherever the focus is.

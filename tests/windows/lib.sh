@@ -30,13 +30,37 @@ e2e_cleanup() {
     rm -rf "$T" "$WINEPREFIX"
 }
 
+# Pictures of a window give up, saying why, instead of waiting: import
+# waits for a click when it is given no window, and for ever when the
+# window has closed meanwhile (Wine closes its windows late and at will).
+screenshot() { # name
+    mkdir -p "$SHOTS"
+    timeout 20 import -window "${WIN:-root}" "$SHOTS/$1.png" ||
+        echo "screenshot $1: window ${WIN:-root} could not be taken (closed?)" >&2
+}
+screenshot_screen() { # name
+    mkdir -p "$SHOTS"
+    timeout 20 import -window root "$SHOTS/$1.png" || echo "screenshot $1: the screen could not be taken" >&2
+}
+# A sum of what the window shows, to tell whether it changed.
+window_picture() { # window
+    [ -n "$1" ] || { echo "window_picture: no window (none appeared)" >&2; return 1; }
+    timeout 20 import -window "$1" ppm:- | md5sum | cut -d ' ' -f 1 ||
+        { echo "window_picture: window $1 could not be taken (closed?)" >&2; return 1; }
+}
+# The window shows something else than that picture.
+picture_changed() { # window, picture
+    local now
+    now=$(window_picture "$1") && [ "$now" != "$2" ]
+}
+
 # The Wine user's folders, as Unix paths.
 PROFILE=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 ! -name Public | head -n 1)
 APPDATA_DIR="$PROFILE/AppData/Roaming"
 SETTINGS="$APPDATA_DIR/Tallowick/Gladmere"
 
 # Windows' name for a Unix path.
-windows_path() { "$WINE" winepath -w "$1" 2>/dev/null; }
+windows_path() { timeout 60 "$WINE" winepath -w "$1" 2>/dev/null; }
 
 # The server stays up between the launcher's runs, and its services are
 # started now: the first dialog then shows as quickly as the later ones.
@@ -50,7 +74,7 @@ start_launcher() { # [arguments for the launcher]
 
 # The stand-in game records how it was started in "record" beside it, once
 # the file "go" is there (tests/win32/recorder.cpp); it gives up waiting
-# after five seconds and says so.
+# after thirty seconds and says so.
 make_game() { # path
     cp "$RECORDER" "$1"
 }
@@ -88,6 +112,7 @@ escape_then_save() {
 # compared at 16 x 16, which one makes no difference, while the system's
 # default icon or another picture is far off.
 window_icon_is_launchers() {
+    [ -n "$WIN" ] || { echo "window icon: no window (none appeared)" >&2; return 1; }
     xprop -id "$WIN" -notype -f _NET_WM_ICON 32c _NET_WM_ICON | sed 's/^[^=]*= //' | tr -d , |
         awk '{
             w = $1; h = $2; print "P3"; print w, h; print 255
