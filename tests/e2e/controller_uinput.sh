@@ -12,7 +12,7 @@ if [ ! -w /dev/uinput ]; then
 fi
 
 coproc PAD { "$UINPUT_PAD"; }
-read -r ready node <&"${PAD[0]}"
+read -r -t 10 ready node <&"${PAD[0]}"
 if [ "$ready" != ready ]; then
     echo "skipped: /dev/uinput made no device here"
     exit 77

@@ -85,9 +85,9 @@ largest_size_offered() {
     wait_dialog || return 1
     local key
     for key in Tab Tab Tab Tab; do press_key $key; done
-    press_key space
+    opens_window press_key space || { echo "the list did not open" >&2; return 1; }
     for key in $(seq 40); do xdotool key Down; done
-    xdotool key Return
+    closes_window xdotool key Return || { echo "the list did not close" >&2; return 1; }
     press_key Return
     wait_launcher
     echo "$(sed -n 's/^screen_w=//p' "$SETTINGS/config.ini")x$(sed -n 's/^screen_h=//p' "$SETTINGS/config.ini")"
@@ -97,8 +97,8 @@ largest_size_offered() {
 while IFS='|' read -r focus pointer place; do
     focus_pid=
     case $focus in
-        "on the main monitor") focus_window 200 200 ;;
-        "on the second monitor") focus_window 3000 600 ;;
+        "on the main monitor") check "a window with the focus on the main monitor" focus_window 200 200 ;;
+        "on the second monitor") check "a window with the focus on the second one" focus_window 3000 600 ;;
     esac
     check "focus $focus: the pointer is $pointer" pointer_to $place
     largest=$(largest_size_offered)
@@ -106,6 +106,8 @@ while IFS='|' read -r focus pointer place; do
         test "$largest" != 2560x1440 -a "$largest" != x
     [ -z "$focus_pid" ] || kill "$focus_pid"
     wait "$focus_pid" 2>/dev/null
+    # Gone from the server too, before the next case looks for its own.
+    within 10 not xdotool search --onlyvisible --name '^Focus$' >/dev/null
 done <<CASES
 on the main monitor|on the second monitor|4400 1400
 on the second monitor|on the second monitor|3000 700
