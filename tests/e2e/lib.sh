@@ -208,12 +208,16 @@ press_key() { # key, sent to WIN
 LAUNCHER_END_SECONDS=20
 wait_launcher() {
     if ! within "$LAUNCHER_END_SECONDS" not kill -0 "$launcher_pid" 2>/dev/null; then
+        # The screen as the launcher left it, before its windows go with it.
+        local shot
+        shot="killed-$(date +%s)"
+        screenshot_screen "$shot"
         kill -9 "$launcher_pid"
         wait "$launcher_pid" 2>/dev/null
         STATUS=124
         failed=$((failed + 1))
-        echo "FAIL: the launcher was still running after $LAUNCHER_END_SECONDS s and was killed" >&2
-        screenshot_screen "killed-$(date +%s)"
+        echo "FAIL: the launcher was still running after $LAUNCHER_END_SECONDS s and was killed" \
+            "(the screen then: $SHOTS/$shot.png)" >&2
     else
         wait "$launcher_pid"
         STATUS=$?
