@@ -165,9 +165,9 @@ events event4 dropped key BTN_SOUTH 1 abs ABS_X 100 syn
 check "a button pressed among dropped events still counts" eventually not reverb_set
 events event4 key BTN_SOUTH 0 syn
 
-# Held, a direction repeats: right steps through every control in turn, and
-# in a second takes more than one step (Save and Play!) and less than the
-# seven of the whole round. Pulled out while held, it stops at once.
+# Held, a direction repeats: right steps through every control in turn, on
+# past Save and Play!. Pulled out while held, it stops at once: the
+# launcher lets the node go, and nothing moves after.
 events event4 abs ABS_HAT0X 1 syn
 check "a held direction repeats: past Save and Play" \
     eventually past_save_and_play
