@@ -8,6 +8,9 @@
 #include "platform/process.h"
 
 #include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -440,6 +443,22 @@ static bool mount_private_tmpfs(const std::string &where, const std::string &opt
     return private_mounts() && mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) == 0;
 }
 
+// The file system's immutable flag (chattr +i) set or cleared on a folder:
+// nothing may then be made in it, not even by root. False where this user
+// or file system cannot.
+static bool make_immutable(const std::string &folder, bool immutable) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (fd >= 0)
+        close(fd);
+    return done;
+}
+
 // Exit code of a child that found it cannot set up its case.
 constexpr int cannot_set_up = 77;
 
@@ -482,6 +501,12 @@ TEST_F(SettingsFile, TemporaryThatCannotBeCreatedLeavesOldFile) {
          // Nothing can even be opened to see whether the file changed.
          "the settings file is there but could not be read (too many files are open), so it was "
          "left as it is"},
+        // Refused by the system rather than by the permissions (EPERM).
+        {"a settings folder made immutable",
+         [&] { return make_immutable(dir(), true) && make_immutable(dir(), false); },
+         "this user or file system cannot make a folder immutable (chattr +i)",
+         [&] { make_immutable(dir(), true); }, [&] { make_immutable(dir(), false); },
+         "the settings folder could not be written to (you do not have permission)"},
         {"a settings directory the player may not write to", [] { return true; }, "",
          [&] {
              // Root may write anywhere, so root plays another user, who may

@@ -166,6 +166,10 @@ TEST(TrustRule, TheOverflowIdIsUnmappedOnlyWhereTheNamespaceLeavesItOut) {
     const std::vector<IdRange> host{{0, 0, 4294967295UL}};
     const std::vector<IdRange> sandbox{{0, 1000, 1}, {1, 100000, 65533}};
     const std::vector<IdRange> mapped_nobody{{0, 1000, 1}, {65534, 65534, 1}};
+    // The map's lines give the inside id first: here the outside ones would
+    // say the opposite.
+    const std::vector<IdRange> nobody_from_elsewhere{{0, 1000, 1}, {65534, 200000, 1}};
+    const std::vector<IdRange> host_nobody_as_root{{0, 65534, 1}};
     const struct {
         const char *what;
         uid_t uid;
@@ -176,6 +180,8 @@ TEST(TrustRule, TheOverflowIdIsUnmappedOnlyWhereTheNamespaceLeavesItOut) {
         {"outside any namespace", overflow, &host, false},
         {"a sandbox that maps 0 to 65533", overflow, &sandbox, true},
         {"a namespace that maps nobody", overflow, &mapped_nobody, false},
+        {"one that maps nobody from another id outside", overflow, &nobody_from_elsewhere, false},
+        {"one that maps the host's nobody to its root", overflow, &host_nobody_as_root, true},
         {"no map to read", overflow, nullptr, false},
     };
     for (const auto &row : rows)

@@ -18,13 +18,17 @@ mkdir -p "$INPUT" "$DEVICES"
 declare -A writer       # node: the test's descriptor on its pipe
 
 # A device plugged in: its description, with the state of the moment after
-# it (down BTN_SOUTH, value ABS_X 20000, ...), and its node.
-plug() { # node fixture [state line...]
-    local node=$1 fd
+# it (down BTN_SOUTH, value ABS_X 20000, ...), and its node. With
+# --unreadable the node appears readable by nobody, as before a desktop
+# grants the player access to it.
+plug() { # [--unreadable] node fixture [state line...]
+    local mode=0644 node fd
+    [ "$1" != --unreadable ] || { mode=0 && shift; }
+    node=$1
     cp "$CONTROLLERS/$2.txt" "$DEVICES/$node.txt"
     shift 2
     [ $# -eq 0 ] || printf '%s\n' "$@" >>"$DEVICES/$node.txt"
-    mkfifo "$INPUT/$node.new"
+    mkfifo -m "$mode" "$INPUT/$node.new"
     exec {fd}<>"$INPUT/$node.new"
     writer[$node]=$fd
     mv "$INPUT/$node.new" "$INPUT/$node"
@@ -38,6 +42,12 @@ unplug() { # node
 events() { # node, then events as pad_events takes them
     "$PAD_EVENTS" "${@:2}" >&"${writer[$1]}"
 }
+# Events the launcher has read once this returns (it fails, saying so, when
+# the launcher did not read them in ten seconds): what is written after
+# reaches it after these, though it comes from another device.
+read_events() { # node, then events
+    events "$1" --read "${@:2}"
+}
 # A button pressed and let go, as a player does.
 tap() { # node code
     events "$1" key "$2" 1 syn
@@ -45,10 +55,12 @@ tap() { # node code
     events "$1" key "$2" 0 syn
 }
 
+# Without capabilities, so that a node the launcher may not read is not
+# read, even by root.
 start_controller_launcher() { # [environment for the launcher...]
     (
         for fd in "${writer[@]}"; do exec {fd}>&-; done
-        cd "$WORK" && exec bwrap --dev-bind / / --dev /dev --bind "$INPUT" /dev/input \
+        cd "$WORK" && exec bwrap --cap-drop ALL --dev-bind / / --dev /dev --bind "$INPUT" /dev/input \
             env LD_PRELOAD="$KERNEL_STANDIN" KERNEL_STANDIN_DEVICES="$DEVICES" \
             KERNEL_STANDIN_GRABS="$GRABS" "$@" "$LAUNCHER" 2>"$T/stderr"
     ) &
@@ -58,6 +70,24 @@ start_controller_launcher() { # [environment for the launcher...]
 wait_controller_dialog() {
     wait_dialog && xdotool windowfocus --sync "$WIN"
 }
+
+# The launcher's own process, at the end of the chain bwrap starts.
+launcher_itself() {
+    local pid=$launcher_pid child
+    while child=$(pgrep -P "$pid" | head -n 1) && [ -n "$child" ]; do pid=$child; done
+    echo "$pid"
+}
+# The launcher holds that pipe open (its device:inode, as stat gives it).
+holds_open() { # device:inode
+    local fd
+    for fd in /proc/"$(launcher_itself)"/fd/*; do
+        [ "$(stat -L -c %d:%i "$fd" 2>/dev/null)" != "$1" ] || return 0
+    done
+    return 1
+}
+past_save_and_play() { ! at Reverb 2>/dev/null && ! at Save-and-Play 2>/dev/null; }
+window_picture() { import -window "$WIN" ppm:- | md5sum; }
+picture_not() { [ "$(window_picture)" != "$1" ]; }
 
 make_game "$WORK/Gladmere.exe"
 # The game tells which files it was given open.
@@ -115,12 +145,14 @@ screenshot list-picked
 
 # A second controller, plugged in now, mirroring the first as a system's
 # virtual pad does: a press on both moves the focus once.
+# Each pad's events are read before the other's are written, as one after
+# the other they would come from two devices.
 plug event4 virtual_pad
-sleep 0.5
-events event1 abs ABS_HAT0X 1 syn
-events event4 abs ABS_HAT0X 1 syn
-events event1 abs ABS_HAT0X 0 syn
-events event4 abs ABS_HAT0X 0 syn
+check "the pad plugged in is read" read_events event4 syn
+read_events event1 abs ABS_HAT0X 1 syn
+read_events event4 abs ABS_HAT0X 1 syn
+read_events event1 abs ABS_HAT0X 0 syn
+read_events event4 abs ABS_HAT0X 0 syn
 check "two mirrored pads move the focus one step, to Reverb" eventually at Reverb
 check "and only one" nothing_within "$QUIET_SECONDS" not at Reverb
 tap event4 BTN_TR
@@ -133,30 +165,56 @@ events event4 dropped key BTN_SOUTH 1 abs ABS_X 100 syn
 check "a button pressed among dropped events still counts" eventually not reverb_set
 events event4 key BTN_SOUTH 0 syn
 
-# Held, a direction repeats: right steps through every control in turn, and
-# in a second takes more than one step (Save and Play!) and less than the
-# seven of the whole round. Pulled out while held, it stops at once.
+# Held, a direction repeats: right steps through every control in turn, on
+# past Save and Play!. Pulled out while held, it stops at once: the
+# launcher lets the node go, and nothing moves after.
 events event4 abs ABS_HAT0X 1 syn
-sleep 1
-check "a held direction repeats" not at Save-and-Play
+check "a held direction repeats: past Save and Play" \
+    eventually past_save_and_play
+pipe=$(stat -c %d:%i "$INPUT/event4")
+check "the launcher has the pad's node open" holds_open "$pipe"
 unplug event4
+check "unplugged while held: the launcher lets the node go" within 10 not holds_open "$pipe"
 screenshot_screen unplugged
-sleep 0.2
-before=$(import -window "$WIN" ppm:- | md5sum)
+eventually "$XPROBE" drawn "$WIN"
+before=$(window_picture)
 check "unplugged while held: nothing more happens" \
-    nothing_within "$QUIET_SECONDS" test "$(import -window "$WIN" ppm:- | md5sum)" != "$before"
+    nothing_within "$QUIET_SECONDS" picture_not "$before"
+
+# A pad whose node becomes readable only a moment after it appears, as a
+# desktop grants the player access to it, is taken up then.
+plug --unreadable event5 xbox_style_hat
+# A moment for the launcher to meet the node unreadable: should it come
+# later, the case shows less, but does not fail.
+sleep 0.3
+chmod 0644 "$INPUT/event5"
+check "a pad's node readable after it appeared: the pad is read" read_events event5 syn
+before=$(window_picture)
+tap event5 BTN_TR
+check "and works: RB moves the focus" eventually picture_not "$before"
 
 # While another program's window has the focus the controller does nothing
-# in the dialog.
+# in the dialog. The dialog's focus is on OpenGL, where A would switch it
+# and Start would save and play: two clicks put it there and leave OpenGL
+# on, as it was.
+click_opengl
+check "a click switches OpenGL off" eventually not opengl_set
+click_opengl
+check "a second one on again" eventually opengl_set
 xmessage -name other "another program" &
 other_pid=$!
 other=$(xdotool search --sync --onlyvisible --name '^other$' | head -n 1)
-xdotool windowfocus --sync "$other"
+check "another program's window has the focus" xdotool windowfocus --sync "$other"
 opengl_before=$(opengl_set && echo on || echo off)
-tap event1 BTN_SOUTH
-tap event1 BTN_START
+read_events event1 key BTN_SOUTH 1 syn
+read_events event1 key BTN_SOUTH 0 syn
+read_events event1 key BTN_START 1 syn
+read_events event1 key BTN_START 0 syn
 check "another program has the focus: the dialog stays" \
     nothing_within "$QUIET_SECONDS" not kill -0 "$launcher_pid"
+opengl_after=$(opengl_set && echo on || echo off)
+check "and A did not switch OpenGL (it was $opengl_before, it is $opengl_after)" \
+    test "$opengl_after" = "$opengl_before"
 kill "$other_pid"
 wait "$other_pid" 2>/dev/null
 xdotool windowfocus --sync "$WIN"
@@ -177,7 +235,7 @@ rm -f "$STARTED" "$SETTINGS/config.ini"
 cp "$CONTROLLERS/xbox_style_hat.txt" "$DEVICES/event1.txt"
 start_controller_launcher
 check "again: the dialog appears" wait_controller_dialog
-sleep 0.3
+check "again: the pad is read" read_events event1 syn
 tap event1 BTN_EAST
 wait_launcher
 check "B: status 0 (got $STATUS)" test "$STATUS" -eq 0
@@ -188,7 +246,7 @@ check "B: no game started" no_game_started
 touch "$T/blocker"
 start_controller_launcher XDG_CONFIG_HOME="$T/blocker/.config"
 check "box: the dialog appears" wait_controller_dialog
-sleep 0.3
+check "box: the pad is read" read_events event1 syn
 tap event1 BTN_START
 check "box: the player is told" wait_window "Settings not saved"
 xdotool windowfocus --sync "$WIN" # as the window manager does

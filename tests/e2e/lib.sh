@@ -16,6 +16,42 @@ WORK="$T/work"
 mkdir -p "$HOME" "$WORK"
 STARTED="$T/started.log"
 
+# The X tools wait for ever where a window is missing: xwininfo, xprop and
+# import given no window (an empty id, or 0) ask for a click on one, import
+# of a window closed meanwhile does too, and xdotool's --sync waits for a
+# change that may never come. Here each gives up after X_TOOL_SECONDS, or at
+# once without a window, and says what it waited for.
+X_TOOL_SECONDS=20
+x_tool() { # tool, then its arguments
+    local tool=$1 arg previous= status
+    shift
+    for arg in "$@"; do
+        case $previous:$arg in
+        -id:"" | -id:0 | -id:0x0 | -window:"" | -window:0 | -window:0x0)
+            echo "$tool: no window to look at (the id was \"$arg\")" >&2
+            return 1
+            ;;
+        -window:root) ;;
+        -window:*)
+            if [ "$tool" = import ] &&
+                ! timeout "$X_TOOL_SECONDS" xwininfo -id "$arg" >/dev/null 2>&1; then
+                echo "import: window $arg has gone" >&2
+                return 1
+            fi
+            ;;
+        esac
+        previous=$arg
+    done
+    timeout "$X_TOOL_SECONDS" "$tool" "$@"
+    status=$?
+    [ "$status" -ne 124 ] || echo "$tool $*: no answer in $X_TOOL_SECONDS s, given up" >&2
+    return "$status"
+}
+xwininfo() { x_tool xwininfo "$@"; }
+xprop() { x_tool xprop "$@"; }
+import() { x_tool import "$@"; }
+xdotool() { x_tool xdotool "$@"; }
+
 passed=0
 failed=0
 skipped=0
@@ -172,12 +208,16 @@ press_key() { # key, sent to WIN
 LAUNCHER_END_SECONDS=20
 wait_launcher() {
     if ! within "$LAUNCHER_END_SECONDS" not kill -0 "$launcher_pid" 2>/dev/null; then
+        # The screen as the launcher left it, before its windows go with it.
+        local shot
+        shot="killed-$(date +%s)"
+        screenshot_screen "$shot"
         kill -9 "$launcher_pid"
         wait "$launcher_pid" 2>/dev/null
         STATUS=124
         failed=$((failed + 1))
-        echo "FAIL: the launcher was still running after $LAUNCHER_END_SECONDS s and was killed" >&2
-        screenshot_screen "killed-$(date +%s)"
+        echo "FAIL: the launcher was still running after $LAUNCHER_END_SECONDS s and was killed" \
+            "(the screen then: $SHOTS/$shot.png)" >&2
     else
         wait "$launcher_pid"
         STATUS=$?

@@ -2,20 +2,25 @@
 // event device, for the stand-in of tests/e2e/kernel_standin.cpp:
 //   pad_events key BTN_SOUTH 1 abs ABS_X 30000 syn dropped ...
 // where syn is a SYN_REPORT, dropped a SYN_DROPPED, and codes go by the
-// kernel's names.
+// kernel's names. With --read first, it ends once the launcher has read
+// them all from the pipe (and so handled them before anything written
+// after), or fails after ten seconds, saying so.
 
 #include <libevdev/libevdev.h>
 #include <linux/input.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 int main(int argc, char **argv) {
     std::vector<input_event> events;
-    for (int i = 1; i < argc; ++i) {
+    const bool until_read = argc > 1 && !std::strcmp(argv[1], "--read");
+    for (int i = until_read ? 2 : 1; i < argc; ++i) {
         input_event e{};
         if (!std::strcmp(argv[i], "syn") || !std::strcmp(argv[i], "dropped")) {
             e.type = EV_SYN;
@@ -37,5 +42,19 @@ int main(int argc, char **argv) {
         events.push_back(e);
     }
     const size_t size = events.size() * sizeof(input_event);
-    return write(1, events.data(), size) == static_cast<ssize_t>(size) ? 0 : 1;
+    if (write(1, events.data(), size) != static_cast<ssize_t>(size))
+        return 1;
+    // A pipe says how much of it is waiting to be read, at either end.
+    for (int tries = 0; until_read; ++tries) {
+        int waiting = 0;
+        if (ioctl(1, FIONREAD, &waiting) != 0 || waiting == 0)
+            break;
+        if (tries == 1000) {
+            std::fprintf(stderr, "pad_events: the launcher did not read the events in 10 s\n");
+            return 1;
+        }
+        const timespec moment = {0, 10 * 1000 * 1000};
+        nanosleep(&moment, nullptr);
+    }
+    return 0;
 }

@@ -45,8 +45,27 @@ xrandr --newmode 2560x1440_30 146.25 2560 2680 2944 3328 1440 1443 1448 1468 -hs
 xrandr --addmode DUMMY1 2560x1440_30
 xrandr --output DUMMY0 --mode 1920x1080 --primary --pos 0x0 \
     --output DUMMY1 --mode 2560x1440_30 --pos 1920x0
+# The screen stays as wide as the main monitor until the second output has
+# been off once with its new mode: without that, the pointer cannot reach
+# the second monitor and a screenshot holds only the first.
+xrandr --output DUMMY1 --off
+xrandr --output DUMMY1 --mode 2560x1440_30 --pos 1920x0
 check "two monitors: $(xrandr --listactivemonitors | tail -n +2 | tr -s ' ' | tr '\n' ';')" \
     test "$(xrandr --listactivemonitors | head -n 1)" = "Monitors: 2"
+screen=$(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+if [ "$screen" != 4480x1440 ]; then
+    echo "FAIL: the screen is $screen, not 4480x1440: the second monitor lies outside it" >&2
+    exit 1
+fi
+
+# The pointer moved there, and found there: a case that needs it on the
+# other monitor proves nothing where it could not go.
+pointer_to() { # x y
+    local at
+    xdotool mousemove "$1" "$2"
+    at=$(xdotool getmouselocation | sed -n 's/^x:\([0-9]*\) y:\([0-9]*\) .*/\1 \2/p')
+    [ "$at" = "$1 $2" ] || { echo "the pointer is at ${at:-no place}, not at $1 $2" >&2; return 1; }
+}
 
 make_game "$WORK/Gladmere.exe"
 
@@ -66,9 +85,9 @@ largest_size_offered() {
     wait_dialog || return 1
     local key
     for key in Tab Tab Tab Tab; do press_key $key; done
-    press_key space
+    opens_window press_key space || { echo "the list did not open" >&2; return 1; }
     for key in $(seq 40); do xdotool key Down; done
-    xdotool key Return
+    closes_window xdotool key Return || { echo "the list did not close" >&2; return 1; }
     press_key Return
     wait_launcher
     echo "$(sed -n 's/^screen_w=//p' "$SETTINGS/config.ini")x$(sed -n 's/^screen_h=//p' "$SETTINGS/config.ini")"
@@ -78,15 +97,17 @@ largest_size_offered() {
 while IFS='|' read -r focus pointer place; do
     focus_pid=
     case $focus in
-        "on the main monitor") focus_window 200 200 ;;
-        "on the second monitor") focus_window 3000 600 ;;
+        "on the main monitor") check "a window with the focus on the main monitor" focus_window 200 200 ;;
+        "on the second monitor") check "a window with the focus on the second one" focus_window 3000 600 ;;
     esac
-    xdotool mousemove $place
+    check "focus $focus: the pointer is $pointer" pointer_to $place
     largest=$(largest_size_offered)
     check "focus $focus, pointer $pointer: the largest size offered is the main monitor's ($largest)" \
         test "$largest" != 2560x1440 -a "$largest" != x
     [ -z "$focus_pid" ] || kill "$focus_pid"
     wait "$focus_pid" 2>/dev/null
+    # Gone from the server too, before the next case looks for its own.
+    within 10 not xdotool search --onlyvisible --name '^Focus$' >/dev/null
 done <<CASES
 on the main monitor|on the second monitor|4400 1400
 on the second monitor|on the second monitor|3000 700
@@ -114,12 +135,12 @@ rm -rf "$SETTINGS" "$STARTED" "$WORK/Gladmere.exe"
 mkdir -p "$SETTINGS"
 printf '[gfx]\nfullscreen=false\n' >"$SETTINGS/config.ini"
 chmod 0444 "$SETTINGS/config.ini"
-xdotool mousemove 4470 1430
+check "the pointer is on the second monitor" pointer_to 4470 1430
 start_launcher
 check "the dialog appears" wait_dialog
 dialog=$(centre_of "$WIN")
 check "the dialog is in the middle of the main monitor ($dialog)" near $dialog $main_centre
-xdotool mousemove 4470 1430
+check "the pointer is still there" pointer_to 4470 1430
 press_key Return
 check "Settings not saved appears" wait_window "Settings not saved"
 screenshot_screen settings-not-saved
@@ -147,7 +168,7 @@ start_launcher
 check "the dialog appears" wait_dialog
 read -r dialog_x dialog_y < <(xwininfo -id "$WIN" |
     awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x, y}')
-xdotool mousemove 4470 1430
+check "the pointer is on the second monitor" pointer_to 4470 1430
 for key in Tab Tab Tab Tab; do press_key $key; done
 check "Space opens the list" opens_window press_key space
 screenshot_screen list-open
@@ -183,7 +204,7 @@ xrandr --output DUMMY0 --mode 1920x1080
 
 # A box before the dialog (a switch the toolkit does not know) lies where
 # the dialog will be.
-xdotool mousemove 4470 1430
+check "the pointer is on the second monitor" pointer_to 4470 1430
 start_launcher --no-such-option
 check "the Error box appears" wait_window Error
 box=$(centre_of "$WIN")
