@@ -121,3 +121,27 @@ chmod 0644 "$SETTINGS/config.ini"
 xdotool key --delay 20 Return Return Return
 sleep 1
 one_box_then_the_game "made writable meanwhile"
+
+# The keys stay with the dialog through the open list, typed where the
+# session sends them (the dialog is focused once, as a session does, and
+# the pointer rests over it): Space opens the list, Down moves, Return picks;
+# Space opens it again, Escape closes it; then Return saves the entry
+# picked.
+forget_game
+rm -rf "$SETTINGS"
+start_launcher
+check "the list by keys: the dialog appears" wait_dialog
+DIALOG=$WIN
+xdotool mousemove --window "$DIALOG" 150 175 windowfocus --sync "$DIALOG" key Tab Tab Tab Tab
+check "the list by keys: Tab reaches the choice" eventually at Mode
+check "the list by keys: Space opens the list" opens_window xdotool key space
+screenshot_screen list-by-keys-open
+xdotool key Down
+check "the list by keys: Return picks and closes it" closes_window xdotool key Return
+check "the list by keys: Space opens it again" opens_window xdotool key space
+check "the list by keys: Escape closes it" closes_window xdotool key Escape
+screenshot_screen list-by-keys-closed
+xdotool key Return
+wait_launcher
+check "the list by keys: then Return saves (status $STATUS)" test -e "$SETTINGS/config.ini"
+check "the list by keys: and the game starts" one_game_started
