@@ -113,7 +113,7 @@ build-sanitized: configure-sanitized
 # built in $(MUTANTS_BUILD): each must fail the tests it names. Not part of
 # make test. MUTANTS="name ..." makes some of them only.
 mutants: deps-build
-	@MUTANTS_BUILD=$(MUTANTS_BUILD) JOBS=$(JOBS) scripts/mutants $(MUTANTS)
+	@MUTANTS_BUILD=$(MUTANTS_BUILD) JOBS=$(JOBS) $(if $(WINDOWS_SOURCES),WINDOWS_SOURCES=$(abspath $(WINDOWS_SOURCES))) scripts/mutants $(MUTANTS)
 
 fuzz: configure-fuzz
 	@FUZZ_BUILD=$(FUZZ_BUILD) JOBS=$(JOBS) scripts/fuzz $(FUZZ_SECONDS)

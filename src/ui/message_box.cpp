@@ -2,6 +2,7 @@
 
 #include "platform/process.h"
 #include "platform/toolkit.h"
+#include "ui/keyboard_owner.h"
 #include "ui/window.h"
 
 #include <FL/Fl.H>
@@ -87,8 +88,14 @@ std::string wrapped(const std::string &text, double width) {
         std::size_t paragraph_end = text.find('\n', paragraph_start);
         if (paragraph_end == std::string::npos)
             paragraph_end = text.size();
-        std::string line;
-        std::size_t word_start = paragraph_start;
+        // A paragraph's leading spaces are its indent (the usage lines of
+        // an unknown option), kept on its first line.
+        std::size_t indent = 0;
+        while (paragraph_start + indent < paragraph_end && text[paragraph_start + indent] == ' ')
+            ++indent;
+        std::string line(indent, ' ');
+        bool line_has_word = false;
+        std::size_t word_start = paragraph_start + indent;
         while (word_start <= paragraph_end) {
             std::size_t word_end = text.find(' ', word_start);
             if (word_end == std::string::npos || word_end > paragraph_end)
@@ -97,14 +104,15 @@ std::string wrapped(const std::string &text, double width) {
             word_start = word_end + 1;
 
             std::string joined = line;
-            if (!joined.empty())
+            if (line_has_word)
                 joined += ' ';
             joined += word;
             if (width_of(joined, joined.size()) <= width) {
                 line = joined;
+                line_has_word = true;
                 continue;
             }
-            if (!line.empty()) {
+            if (line_has_word || !line.empty()) {
                 // A word too long for any line starts where this one ends.
                 const std::string start = line + " ";
                 const std::size_t piece =
@@ -123,6 +131,7 @@ std::string wrapped(const std::string &text, double width) {
                 word.erase(0, piece);
             }
             line = word;
+            line_has_word = true;
         }
         out += line;
         if (paragraph_end < text.size())
@@ -197,6 +206,18 @@ void where_the_player_looks(int &x, int &y, int &w, int &h) {
 
 void close_box(Fl_Widget *button, void *) { button->window()->hide(); }
 
+// Tells the keyboard's owner when the player can see it.
+class Box_Window : public Fl_Window {
+  public:
+    Box_Window(int w, int h, const char *title) : Fl_Window(w, h, title) {}
+
+  protected:
+    void draw() override {
+        Fl_Window::draw();
+        owner_drawn(this);
+    }
+};
+
 } // namespace
 
 void show_message_box(const char *title, const std::string &text) {
@@ -223,7 +244,7 @@ void show_message_box(const char *title, const std::string &text) {
     const int w = std::max(text_x + text_w + margin, margin + button_w + margin);
     const int h = std::min(margin + body_h + margin + button_h + margin, screen_h);
 
-    Fl_Window box(w, h, title);
+    Box_Window box(w, h, title);
     box.xclass("gladmere-launcher");
     Fl_Box mark(margin, margin, mark_size, mark_size, "!");
     mark.box(FL_THIN_UP_BOX);
@@ -250,8 +271,7 @@ void show_message_box(const char *title, const std::string &text) {
     box.position(std::max(screen_x, std::min(x, screen_x + screen_w - w)),
                  std::max(screen_y, std::min(y, screen_y + screen_h - h)));
 
-    box.show();
-    ok.take_focus();
-    while (box.shown())
-        Fl::wait();
+    // The box's keys go to its button, as soon as it shows.
+    Fl::focus(&ok);
+    show_owner(&box, nullptr);
 }
