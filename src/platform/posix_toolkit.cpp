@@ -11,6 +11,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <X11/XKBlib.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -150,6 +151,14 @@ void platform_connect_toolkit() {
     fl_open_display();
     platform_write_error(release_standard_error());
     Fl::fatal = toolkit_fatal;
+
+    // A held key's repeats come as presses alone, with one release when the
+    // key is let go. Otherwise the server sends a release before each
+    // repeat, which the toolkit pairs with the press after it only when
+    // that press has already arrived; on a busy machine it has not, and the
+    // repeat of the key that asked for a save reads as a new press, which
+    // answers the box the save opened before the player has seen it.
+    XkbSetDetectableAutoRepeat(fl_display, True, nullptr);
 
     // A box that says what is wrong needs a font too: without one, every
     // box would raise the same error again. So the dialog's font is opened
