@@ -28,7 +28,7 @@ set(launcher_platform_win32_toolkit_sources src/platform/win32_toolkit.cpp
 set(launcher_platform_win32_allegro_sources src/platform/win32_allegro.cpp)
 
 # The dialog as make_window builds it.
-set(launcher_window_sources src/ui/window.cpp src/ui/mode_list.cpp)
+set(launcher_window_sources src/ui/window.cpp src/ui/mode_list.cpp src/ui/keyboard_owner.cpp)
 
 # Everything else of the launcher but its main().
 set(launcher_core_sources

@@ -2,9 +2,9 @@
 
 #include "platform/controller.h"
 #include "ui/controller_keys.h"
+#include "ui/keyboard_owner.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Window.H>
 
 #include <chrono>
 #include <deque>
@@ -20,23 +20,12 @@ double now() {
         .count();
 }
 
-// The key as the toolkit gets it from the keyboard, to the window a typed
-// key would reach: the open "Mode:" list (which holds the keyboard while
-// open), a box, or the dialog. While another program's window has the
+// The key as the toolkit gets it from the keyboard, to the window that owns
+// the keyboard (keyboard_owner.cpp). While another program's window has the
 // focus, the key is dropped, as a key typed there would be.
 void press(ControllerKey key) {
-    Fl_Window *target = platform_focused_window();
-    if (!target)
+    if (!platform_focused_window())
         return;
-    if (Fl::grab())
-        target = Fl::grab();
-    else if (Fl::modal())
-        target = Fl::modal();
-    else if (!target->contains(Fl::focus()))
-        // The toolkit missed the system's word that the focus came back
-        // (closing the "Mode:" list may leave it so): it is told now, as
-        // it would have been.
-        Fl::handle(FL_FOCUS, target);
     struct Typed {
         const char *text;
         int keysym;
@@ -47,22 +36,27 @@ void press(ControllerKey key) {
         {"", FL_Right, false},   {" ", ' ', false},     {"\033", FL_Escape, false},
         {"\r", FL_Enter, false}, {"\t", FL_Tab, false}, {"\t", FL_Tab, true},
     };
-    static char text[2];
     const Typed &t = typed[static_cast<int>(key)];
-    text[0] = t.text[0];
-    text[1] = 0;
-    Fl::e_keysym = Fl::e_original_keysym = t.keysym;
-    Fl::e_text = text;
-    Fl::e_length = t.text[0] ? 1 : 0;
-    Fl::e_is_click = 0;
-    Fl::e_state = (Fl::e_state & FL_BUTTONS) | (t.shift ? FL_SHIFT : 0);
-    Fl::handle(FL_KEYBOARD, target);
+    press_owner_key(t.keysym, t.text, t.shift);
+}
+
+// A button held when the keys' owner changed acts on the new one only once
+// released and pressed again; presses still waiting belonged to the old.
+unsigned owner_seen = 0;
+
+void follow_owner() {
+    if (owner_seen == keyboard_owner_generation())
+        return;
+    owner_seen = keyboard_owner_generation();
+    controller_keys_hold_back(keys);
+    waiting_keys.clear();
 }
 
 // Keys are pressed from the toolkit's loop, never from within the
 // platform's reading: a key may open a box, whose own loop reads the
 // controllers again while the key is still being handled.
 void press_waiting(void *) {
+    follow_owner();
     if (waiting_keys.empty())
         return;
     const ControllerKey key = waiting_keys.front();
@@ -92,18 +86,23 @@ void schedule_repeat() {
 }
 
 void repeat_due(void *) {
+    follow_owner();
     queue(controller_keys_repeated(keys, now()));
     schedule_repeat();
 }
 
 void controller_changed(int controller, const ControllerState *state) {
+    follow_owner();
     queue(controller_keys_pressed(keys, controller, state, now()));
     schedule_repeat();
 }
 
 } // namespace
 
-void start_controller_input() { platform_watch_controllers(controller_changed); }
+void start_controller_input() {
+    owner_seen = keyboard_owner_generation();
+    platform_watch_controllers(controller_changed);
+}
 
 void stop_controller_input() {
     Fl::remove_timeout(repeat_due);

@@ -107,6 +107,13 @@ std::vector<ControllerKey> controller_keys_pressed(ControllerKeys &keys, int con
     return out;
 }
 
+void controller_keys_hold_back(ControllerKeys &keys) {
+    for (ControllerKeys::Controller &c : keys.controllers)
+        c.waiting = c.held;
+    keys.down = 0;
+    keys.repeating = -1;
+}
+
 std::vector<ControllerKey> controller_keys_repeated(ControllerKeys &keys, double now) {
     std::vector<ControllerKey> out;
     if (keys.repeating < 0 || now < keys.next_repeat)

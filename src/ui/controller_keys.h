@@ -46,6 +46,11 @@ struct ControllerKeys {
 std::vector<ControllerKey> controller_keys_pressed(ControllerKeys &keys, int controller,
                                                    const ControllerState *state, double now);
 
+// Something new took the keys (a box, the list, or the dialog again): every
+// button held now acts there only once released and pressed again, and
+// nothing repeats.
+void controller_keys_hold_back(ControllerKeys &keys);
+
 // The keys a held direction or shoulder button presses again by now.
 std::vector<ControllerKey> controller_keys_repeated(ControllerKeys &keys, double now);
 

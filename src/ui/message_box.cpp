@@ -2,6 +2,7 @@
 
 #include "platform/process.h"
 #include "platform/toolkit.h"
+#include "ui/keyboard_owner.h"
 #include "ui/window.h"
 
 #include <FL/Fl.H>
@@ -197,6 +198,18 @@ void where_the_player_looks(int &x, int &y, int &w, int &h) {
 
 void close_box(Fl_Widget *button, void *) { button->window()->hide(); }
 
+// Tells the keyboard's owner when the player can see it.
+class Box_Window : public Fl_Window {
+  public:
+    Box_Window(int w, int h, const char *title) : Fl_Window(w, h, title) {}
+
+  protected:
+    void draw() override {
+        Fl_Window::draw();
+        owner_drawn(this);
+    }
+};
+
 } // namespace
 
 void show_message_box(const char *title, const std::string &text) {
@@ -223,7 +236,7 @@ void show_message_box(const char *title, const std::string &text) {
     const int w = std::max(text_x + text_w + margin, margin + button_w + margin);
     const int h = std::min(margin + body_h + margin + button_h + margin, screen_h);
 
-    Fl_Window box(w, h, title);
+    Box_Window box(w, h, title);
     box.xclass("gladmere-launcher");
     Fl_Box mark(margin, margin, mark_size, mark_size, "!");
     mark.box(FL_THIN_UP_BOX);
@@ -250,8 +263,7 @@ void show_message_box(const char *title, const std::string &text) {
     box.position(std::max(screen_x, std::min(x, screen_x + screen_w - w)),
                  std::max(screen_y, std::min(y, screen_y + screen_h - h)));
 
-    box.show();
-    ok.take_focus();
-    while (box.shown())
-        Fl::wait();
+    // The box's keys go to its button, as soon as it shows.
+    Fl::focus(&ok);
+    show_owner(&box, nullptr);
 }

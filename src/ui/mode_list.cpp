@@ -1,5 +1,7 @@
 #include "ui/mode_list.h"
 
+#include "ui/keyboard_owner.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Hold_Browser.H>
@@ -53,18 +55,52 @@ class Mode_List : public Fl_Hold_Browser {
                 return 1;
             }
         }
-        // The release of the click that opened the list comes here too: only
-        // a click that began in the list picks an entry.
+        // The scroll bar as the toolkit's: a press on it, and the drag
+        // that follows, only scroll.
         if (event == FL_PUSH)
-            pushed = !(scrollbar.visible() && Fl::event_inside(&scrollbar));
-        const int handled = Fl_Hold_Browser::handle(event);
-        if (event == FL_RELEASE && pushed && Fl::event_inside(this) && value() > 0)
-            pick();
-        return handled;
+            on_scrollbar = on_the_scrollbar();
+        if (on_scrollbar || event == FL_MOUSEWHEEL) {
+            if (event == FL_RELEASE)
+                on_scrollbar = false;
+            return scrollbar.visible() ? scrollbar.handle(event) : 1;
+        }
+        // As in the toolkit's menus: the entry under the pointer is the
+        // highlighted one, and a release over an entry picks it, whether
+        // the press began there or on the field that opened the list (a
+        // press, a drag to the entry, and a release).
+        switch (event) {
+        case FL_PUSH:
+        case FL_DRAG:
+        case FL_MOVE:
+            highlight_under_pointer();
+            return 1;
+        case FL_RELEASE:
+            if (highlight_under_pointer())
+                pick();
+            return 1;
+        default:
+            return Fl_Hold_Browser::handle(event);
+        }
     }
 
   private:
-    bool pushed = false;
+    bool on_scrollbar = false;
+
+    bool on_the_scrollbar() const { return scrollbar.visible() && Fl::event_inside(&scrollbar); }
+
+    // The entry under the pointer becomes the highlighted one; false when
+    // the pointer is over none.
+    bool highlight_under_pointer() {
+        if (!Fl::event_inside(this) || on_the_scrollbar())
+            return false;
+        void *item = find_item(Fl::event_y());
+        if (!item)
+            return false;
+        const int line = lineno(item);
+        if (line != value())
+            value(line);
+        return true;
+    }
 
     void pick() {
         picked = value() > 0;
@@ -85,6 +121,8 @@ class Mode_List : public Fl_Hold_Browser {
 };
 
 // Borderless, and closed by a click anywhere outside it, as a menu is.
+// While it is open the pointer's events all come here (the toolkit's
+// grab), wherever the pointer is, and go to the list.
 class Mode_List_Window : public Fl_Menu_Window {
   public:
     Mode_List_Window(int x, int y, int w, int h) : Fl_Menu_Window(x, y, w, h) {}
@@ -95,11 +133,21 @@ class Mode_List_Window : public Fl_Menu_Window {
             hide();
             return 1;
         }
-        // While the list holds the keyboard (a grab), the toolkit hands keys
-        // to this window rather than to the list.
-        if (event == FL_KEYBOARD && children() > 0)
-            return child(0)->handle(FL_KEYBOARD);
-        return Fl_Menu_Window::handle(event);
+        switch (event) {
+        case FL_PUSH:
+        case FL_DRAG:
+        case FL_MOVE:
+        case FL_RELEASE:
+        case FL_MOUSEWHEEL:
+            return children() > 0 ? child(0)->handle(event) : 0;
+        default:
+            return Fl_Menu_Window::handle(event);
+        }
+    }
+
+    void draw() override {
+        Fl_Menu_Window::draw();
+        owner_drawn(this);
     }
 };
 
@@ -160,13 +208,8 @@ void open_mode_list(Fl_Choice *choice) {
     popup.set_menu_window();
     popup.set_override();
     popup.clear_border();
-    popup.set_modal();
-    popup.show();
-    Fl::focus(&list);
-    Fl::grab(&popup);
-    while (popup.shown())
-        Fl::wait();
-    Fl::grab(nullptr);
+    // The keys stay with the dialog, which hands them to the list.
+    show_owner(&popup, &list);
     if (list.picked && list.value() - 1 != choice->value()) {
         choice->value(list.value() - 1);
         choice->set_changed();

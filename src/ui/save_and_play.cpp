@@ -7,7 +7,15 @@
 
 #include <string>
 
+// A save never runs inside itself, whatever reaches the button while its
+// box shows; and the dialog closes as the box does, so that no later save
+// makes "Settings not saved" untrue.
+static bool saving = false;
+
 void save_and_play(Fl_Widget *, void *) {
+    if (saving)
+        return;
+    saving = true;
     read_controls();
 
     // The game is started even when the settings could not be stored: it then
@@ -22,4 +30,5 @@ void save_and_play(Fl_Widget *, void *) {
     }
     launch_requested = true;
     window->hide();
+    saving = false;
 }

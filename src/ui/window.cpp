@@ -1,6 +1,7 @@
 #include "ui/window.h"
 
 #include "platform/toolkit.h"
+#include "ui/keyboard_owner.h"
 #include "ui/mode_list.h"
 
 #include <FL/Fl.H>
@@ -101,25 +102,10 @@ class Mode_Choice : public Fl_Choice {
     }
 };
 
-static bool is_return_key() {
-    const int key = Fl::event_key();
-    return (key == FL_Enter || key == FL_KP_Enter) && !Fl::event_state(FL_CTRL | FL_ALT | FL_META);
-}
-
-// Every event passes here before the toolkit hands it on. The toolkit would
-// offer Return to the focused widget and its groups first, and a group takes
-// it as "move the focus down"; so Return is taken here and presses "Save and
-// Play!", whatever has the focus. While the "Mode:" list is open it holds the
-// keyboard (a grab), and Return picks an entry there as usual. A message
-// box (modal) and any other window keep their own Return.
-static int dispatch(int event, Fl_Window *target) {
-    if (target != window)
-        return Fl::handle_(event, target);
-    if (event == FL_KEYBOARD && !Fl::grab() && !Fl::modal() && is_return_key()) {
-        play_button->do_callback();
-        return 1;
-    }
-
+// The dialog's own events, once the keyboard's owner (keyboard_owner.cpp)
+// has let them through: the toolkit's handling, and the focus mark shown
+// from the first key to the next click.
+static int dialog_event(int event, Fl_Window *target) {
     Fl_Widget *focus_before = Fl::focus();
     const bool marked_before = keyboard_in_use;
     const int handled = Fl::handle_(event, target);
@@ -132,6 +118,8 @@ static int dispatch(int event, Fl_Window *target) {
         window->redraw();
     return handled;
 }
+
+static void press_save_and_play() { play_button->do_callback(); }
 
 // The frames are text displays without a buffer: they draw only their box
 // and label and ignore every event.
@@ -206,7 +194,7 @@ Fl_Double_Window *make_window() {
     play_button->callback(save_and_play);
 
     window->end();
-    Fl::event_dispatch(dispatch);
+    own_keyboard(window, dialog_event, press_save_and_play);
     return window;
 }
 

@@ -1,0 +1,220 @@
+#include "ui/keyboard_owner.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+
+#include <map>
+#include <vector>
+
+// One press, one act, on the window that was showing when it went down.
+//
+// The owners are a stack: the dialog at the bottom, and over it the open
+// list or a box while one shows. Every key press goes to the top one,
+// whichever window the system delivered it to: the list never takes the
+// system's focus (some compositors and Wine give keys to a borderless
+// window only while the pointer is over it, or never hand the focus back),
+// so its keys arrive at the dialog and are taken there.
+//
+// A press belongs to the owner that was on top, and drawn, when its key
+// went down; its key's auto-repeat acts only there. So a key held from
+// before a box appeared, its auto-repeat, and a second press that came
+// before the box could be seen never answer it. Once the owner has closed
+// (its window hidden), nothing reaches any window until the wait for it has
+// dropped what was queued meanwhile: on Windows one wait of the toolkit
+// dispatches every queued message, and a box may take seconds to be
+// withdrawn under Wine, while the player keeps pressing.
+
+namespace {
+
+struct Owner {
+    Fl_Window *window;
+    Fl_Widget *keys; // null: the toolkit's focus within window
+    bool drawn;
+    bool closed;
+};
+
+std::vector<Owner> owners;
+int (*dialog_handler)(int, Fl_Window *) = nullptr;
+void (*return_on_dialog)() = nullptr;
+
+// Starts at 1: a press stamped 0 belongs to no owner.
+unsigned generation = 1;
+
+// The keys seen going down and not yet up, each with the generation its
+// press belongs to.
+std::map<int, unsigned> keys_down;
+
+Owner &top() { return owners.back(); }
+
+// Not before it was drawn: taking the grab and showing the window send the
+// system's messages on Windows, before the window is there.
+void notice_closed() {
+    if (!owners.empty() && top().drawn && !top().window->shown())
+        top().closed = true;
+}
+
+// What a player does with the pointer or the keyboard, rather than what
+// the system tells a window (drawing, focus, the pointer passing over).
+bool is_input(int event) {
+    switch (event) {
+    case FL_PUSH:
+    case FL_RELEASE:
+    case FL_DRAG:
+    case FL_MOUSEWHEEL:
+    case FL_KEYDOWN:
+    case FL_KEYUP:
+    case FL_SHORTCUT:
+    case FL_CLOSE:
+    case FL_DND_ENTER:
+    case FL_DND_DRAG:
+    case FL_DND_RELEASE:
+    case FL_PASTE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_return_key() {
+    const int key = Fl::event_key();
+    return (key == FL_Enter || key == FL_KP_Enter) && !Fl::event_state(FL_CTRL | FL_ALT | FL_META);
+}
+
+int pass_on(int event, Fl_Window *target) {
+    const int handled = owners.size() == 1 && target == top().window ? dialog_handler(event, target)
+                                                                     : Fl::handle_(event, target);
+    notice_closed();
+    return handled;
+}
+
+// The press, now the top owner's: the toolkit would offer Return on the
+// dialog to the focused widget and its groups first, and a group takes it
+// as "move the focus down", so there Return presses "Save and Play!",
+// whatever has the focus.
+int deliver_press() {
+    Owner &owner = top();
+    int handled;
+    if (owners.size() == 1 && is_return_key()) {
+        return_on_dialog();
+        handled = 1;
+    } else if (owners.size() == 1) {
+        handled = dialog_handler(FL_KEYDOWN, owner.window);
+    } else if (owner.keys) {
+        Fl::e_number = FL_KEYDOWN;
+        handled = owner.keys->handle(FL_KEYDOWN);
+    } else {
+        handled = Fl::handle_(FL_KEYDOWN, owner.window);
+    }
+    notice_closed();
+    return handled;
+}
+
+int take_key_press() {
+    const bool ready = top().drawn && !top().closed;
+    auto found = keys_down.emplace(Fl::event_key(), 0u);
+    if (found.second && ready)
+        found.first->second = generation;
+    // Taken, so that the toolkit does nothing more with it.
+    if (!ready || found.first->second != generation)
+        return 1;
+    return deliver_press();
+}
+
+// A key released where the launcher could not see it (in another
+// program's window) would otherwise count as held for ever.
+void forget_released_keys() {
+    for (auto i = keys_down.begin(); i != keys_down.end();)
+        i = Fl::get_key(i->first) ? std::next(i) : keys_down.erase(i);
+}
+
+int route(int event, Fl_Window *target) {
+    notice_closed();
+    if (owners.empty() || !target)
+        return Fl::handle_(event, target);
+    switch (event) {
+    case FL_KEYDOWN:
+        return take_key_press();
+    case FL_KEYUP:
+        keys_down.erase(Fl::event_key());
+        break;
+    case FL_FOCUS:
+        forget_released_keys();
+        break;
+    default:
+        break;
+    }
+    if (is_input(event)) {
+        if (top().closed)
+            return 1;
+        // While a box shows, nothing reaches the dialog behind it. The
+        // open list takes the pointer where it is pressed (a grab), the
+        // dialog's window included.
+        if (owners.size() > 1 && !top().keys && target == owners.front().window)
+            return 1;
+    }
+    return pass_on(event, target);
+}
+
+} // namespace
+
+void own_keyboard(Fl_Window *dialog, int (*dialog_event)(int, Fl_Window *),
+                  void (*press_return)()) {
+    owners.assign(1, Owner{dialog, nullptr, true, false});
+    dialog_handler = dialog_event;
+    return_on_dialog = press_return;
+    Fl::event_dispatch(route);
+}
+
+void show_owner(Fl_Window *window, Fl_Widget *keys) {
+    owners.push_back(Owner{window, keys, false, false});
+    ++generation;
+    // The toolkit's grab (the pointer and keyboard, on X; the capture and
+    // the active window, on Windows) goes to its first window: taken
+    // before the list is shown, that is the dialog, a window the window
+    // manager or compositor manages, which keeps the keyboard. Taken
+    // after, it is the list, which the compositor may never give a key,
+    // and which leaves the focus on nothing once closed.
+    if (keys)
+        Fl::grab(window);
+    window->show();
+    while (window->shown())
+        Fl::wait();
+    top().closed = true;
+    // What the system queued while the window closed: handled now, while
+    // it reaches nothing. A bounded number of rounds, in case the system
+    // keeps sending (the pointer's motion).
+    for (int i = 0; i < 1000 && Fl::ready(); ++i)
+        Fl::check();
+    if (keys)
+        Fl::grab(nullptr);
+    owners.pop_back();
+    ++generation;
+}
+
+void owner_drawn(const Fl_Window *window) {
+    if (!owners.empty() && top().window == window)
+        top().drawn = true;
+}
+
+void press_owner_key(int keysym, const char *text, bool shift) {
+    notice_closed();
+    if (owners.empty() || !top().drawn || top().closed)
+        return;
+    // The toolkit missed the system's word that the focus came back
+    // (closing a window may leave it so): it is told now, as it would
+    // have been.
+    Fl_Window *dialog = owners.front().window;
+    if (owners.size() == 1 && !dialog->contains(Fl::focus()))
+        Fl::handle(FL_FOCUS, dialog);
+    static char typed[2];
+    typed[0] = text[0];
+    typed[1] = 0;
+    Fl::e_keysym = Fl::e_original_keysym = keysym;
+    Fl::e_text = typed;
+    Fl::e_length = typed[0] ? 1 : 0;
+    Fl::e_is_click = 0;
+    Fl::e_state = (Fl::e_state & FL_BUTTONS) | (shift ? FL_SHIFT : 0);
+    deliver_press();
+}
+
+unsigned keyboard_owner_generation() { return generation; }
