@@ -12,9 +12,9 @@
 # and a Return held on the dialog each act once.
 #
 # Each compositor picks its Xwayland's display number itself, counting up
-# from :0; the test runs in a mount namespace of its own, with its own
-# /tmp/.X11-unix, so that it finds its compositor's display as the one
-# socket there. Skipped (status 77), saying why, when the compositor is not
+# from :0; the test runs in namespaces of its own (below), so that tests side
+# by side never meet, and it finds its compositor's display as the one new
+# socket in its /tmp/.X11-unix. Skipped (status 77), saying why, when the compositor is not
 # installed or does not start here.
 set -uo pipefail
 compositor=$1
@@ -23,13 +23,31 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 quit_skipped() { echo "SKIP: $compositor ($build build): $*"; exit 77; }
 
+# A namespace of the test's own: its own mounts, with a /tmp of its own
+# holding its own /tmp/.X11-unix and X locks (the outer screen's socket bound
+# into it); its own network, whose abstract sockets (where X servers listen
+# too) no other test sees; its own processes, which all end with it.
 if [ -z "${COMPOSITOR_NAMESPACE:-}" ]; then
-    unshare --mount true 2>/dev/null ||
-        quit_skipped "no mount namespace can be made here (needs root)"
-    COMPOSITOR_NAMESPACE=1 exec unshare --mount --propagation private "$0" "$@"
+    unshare --mount --net --pid --fork true 2>/dev/null ||
+        quit_skipped "no namespace of its own can be made here (needs root)"
+    COMPOSITOR_NAMESPACE=$(mktemp -d /tmp/launcher-compositor-XXXXXX)
+    export COMPOSITOR_NAMESPACE
+    unshare --mount --net --pid --fork --kill-child --mount-proc --propagation private "$0" "$@"
+    status=$?
+    rmdir "$COMPOSITOR_NAMESPACE"
+    exit $status
 fi
-mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix ||
-    quit_skipped "no private /tmp/.X11-unix"
+outer_number=${DISPLAY#:}
+outer_number=${outer_number%%.*}
+new_tmp=$COMPOSITOR_NAMESPACE
+mount -t tmpfs -o mode=1777 tmpfs "$new_tmp" || quit_skipped "no /tmp of its own"
+mkdir -m 1777 "$new_tmp/.X11-unix"
+touch "$new_tmp/.X11-unix/X$outer_number"
+mount --bind "/tmp/.X11-unix/X$outer_number" "$new_tmp/.X11-unix/X$outer_number" ||
+    quit_skipped "the outer screen's socket cannot be bound into the namespace"
+# Taken, by this namespace's first process, which lives as long as it.
+printf '%10d\n' 1 >"$new_tmp/.X$outer_number-lock"
+mount --move "$new_tmp" /tmp || quit_skipped "no /tmp of its own"
 
 # The compositor's own folder, which its user (sway's) may enter.
 C=$(mktemp -d /tmp/launcher-compositor-XXXXXX)
@@ -101,9 +119,12 @@ stop_compositor() {
 }
 trap stop_compositor EXIT
 
-# Its display: the one socket in this namespace's /tmp/.X11-unix (mutter
-# makes two, the lower for its clients), once it answers.
-inner_display() { ls /tmp/.X11-unix 2>/dev/null | sed -n 's/^X//p' | sort -n | head -n 1; }
+# Its display: the one socket in this namespace's /tmp/.X11-unix besides
+# the outer screen's (mutter makes two, the lower for its clients), once it
+# answers.
+inner_display() {
+    ls /tmp/.X11-unix 2>/dev/null | sed -n 's/^X//p' | grep -vx "$outer_number" | sort -n | head -n 1
+}
 find_display() {
     [ -n "$(inner_display)" ] && { [ "$compositor" != gamescope ] || [ -e "$C/session-connected" ]; }
 }
