@@ -48,6 +48,7 @@ mount --bind "/tmp/.X11-unix/X$outer_number" "$new_tmp/.X11-unix/X$outer_number"
 # Taken, by this namespace's first process, which lives as long as it.
 printf '%10d\n' 1 >"$new_tmp/.X$outer_number-lock"
 mount --move "$new_tmp" /tmp || quit_skipped "no /tmp of its own"
+[ -e "$LAUNCHER" ] || quit_skipped "$LAUNCHER is not there, or lies in /tmp, which the namespace has its own of"
 
 # The compositor's own folder, which its user (sway's) may enter.
 C=$(mktemp -d /tmp/launcher-compositor-XXXXXX)
