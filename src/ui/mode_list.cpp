@@ -4,30 +4,64 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Choice.H>
-#include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_Group.H>
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Menu_Window.H>
+#include <FL/Fl_Scrollbar.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 // The toolkit's own list opens on the monitor under the mouse pointer,
 // wherever that is (on another monitor, or parked by a game controller),
 // and moves so that the current entry lies over the field: near the top of
 // a monitor its first entries start above the screen, where only the
 // pointer can bring them back. This one lies under its field, where the
-// player is looking, and stays on the field's monitor.
+// player is looking, and stays on the field's monitor. Its rows are drawn
+// as the toolkit's menus draw theirs, and it takes the pointer as they do.
 
 namespace {
 
-class Mode_List : public Fl_Hold_Browser {
+// The toolkit's menus put this much between the text of two rows.
+const int leading = 4;
+
+class Mode_List : public Fl_Group {
   public:
-    Mode_List(int x, int y, int w, int h) : Fl_Hold_Browser(x, y, w, h) {}
+    Mode_List(int x, int y, int w, int h)
+        : Fl_Group(x, y, w, h), bar(x + w - Fl::scrollbar_size(), y, Fl::scrollbar_size(), h) {
+        end();
+        bar.callback(scrolled, this);
+        bar.hide();
+    }
 
     bool picked = false;
+    int current = 0; // the highlighted entry
 
-    // The height of every entry together, inside the box.
-    int entries_height() const { return full_height(); }
+    void add(const std::string &entry) { entries.push_back(entry); }
+    int size() const { return static_cast<int>(entries.size()); }
+    int row_height() const { return fl_height(textfont, textsize) + leading; }
+    // The height of every row together, inside the box.
+    int entries_height() const { return size() * row_height(); }
+
+    Fl_Font textfont = FL_HELVETICA;
+    Fl_Fontsize textsize = FL_NORMAL_SIZE;
+
+    // Once sized: the scroll bar only when not every row fits, and the
+    // current entry in view.
+    void lay_out() {
+        const int inside_y = y() + Fl::box_dy(box());
+        const int inside_h = h() - Fl::box_dh(box());
+        if (size() > rows_shown()) {
+            bar.resize(x() + w() - Fl::box_dx(box()) - Fl::scrollbar_size(), inside_y,
+                       Fl::scrollbar_size(), inside_h);
+            bar.show();
+        } else {
+            bar.hide();
+        }
+        go_to(current);
+    }
 
   protected:
     int handle(int event) override {
@@ -41,28 +75,35 @@ class Mode_List : public Fl_Hold_Browser {
             case FL_Escape:
                 window()->hide();
                 return 1;
+            case FL_Up:
+                go_to(current - 1);
+                return 1;
+            case FL_Down:
+                go_to(current + 1);
+                return 1;
             case FL_Home:
-                go_to(1);
+                go_to(0);
                 return 1;
             case FL_End:
-                go_to(size());
+                go_to(size() - 1);
                 return 1;
             case FL_Page_Up:
-                go_to(value() - page());
+                go_to(current - page());
                 return 1;
             case FL_Page_Down:
-                go_to(value() + page());
+                go_to(current + page());
                 return 1;
             }
+            return 0;
         }
         // The scroll bar as the toolkit's: a press on it, and the drag
         // that follows, only scroll.
         if (event == FL_PUSH)
             on_scrollbar = on_the_scrollbar();
-        if (on_scrollbar || event == FL_MOUSEWHEEL) {
+        if (on_scrollbar && (event == FL_PUSH || event == FL_DRAG || event == FL_RELEASE)) {
             if (event == FL_RELEASE)
                 on_scrollbar = false;
-            return scrollbar.visible() ? scrollbar.handle(event) : 1;
+            return bar.handle(event);
         }
         // As in the toolkit's menus: the entry under the pointer is the
         // highlighted one, and a release over an entry picks it, whether
@@ -78,45 +119,96 @@ class Mode_List : public Fl_Hold_Browser {
             if (highlight_under_pointer())
                 pick();
             return 1;
+        case FL_MOUSEWHEEL:
+            scroll_to(top + Fl::event_dy());
+            return 1;
         default:
-            return Fl_Hold_Browser::handle(event);
+            return Fl_Group::handle(event);
         }
     }
 
+    void draw() override {
+        draw_box();
+        const int inside_x = x() + Fl::box_dx(box());
+        const int inside_y = y() + Fl::box_dy(box());
+        const int inside_w = w() - Fl::box_dw(box()) - (bar.visible() ? bar.w() : 0);
+        const int inside_h = h() - Fl::box_dh(box());
+        fl_push_clip(inside_x, inside_y, inside_w, inside_h);
+        fl_font(textfont, textsize);
+        for (int i = top; i < size() && i < top + rows_shown() + 1; ++i) {
+            const int row_y = inside_y + (i - top) * row_height();
+            Fl_Color text = FL_FOREGROUND_COLOR;
+            if (i == current) {
+                fl_color(selection_color());
+                fl_rectf(inside_x, row_y, inside_w, row_height());
+                text = fl_contrast(text, selection_color());
+            }
+            fl_color(text);
+            // As the toolkit's menus place a row's label.
+            fl_draw(entries[i].c_str(), inside_x + 3, row_y, inside_w - 6, row_height(),
+                    FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP, nullptr, 0);
+        }
+        fl_pop_clip();
+        if (bar.visible())
+            draw_child(bar);
+    }
+
   private:
+    Fl_Scrollbar bar;
+    std::vector<std::string> entries;
+    int top = 0; // the first row in view
     bool on_scrollbar = false;
 
-    bool on_the_scrollbar() const { return scrollbar.visible() && Fl::event_inside(&scrollbar); }
+    int rows_shown() const {
+        return std::max((h() - Fl::box_dh(box())) / std::max(row_height(), 1), 1);
+    }
+
+    // The entries one screenful of the list holds, less one to keep in view.
+    int page() const { return std::max(rows_shown() - 1, 1); }
+
+    bool on_the_scrollbar() const { return bar.visible() && Fl::event_inside(&bar); }
+
+    static void scrolled(Fl_Widget *, void *list) {
+        auto *self = static_cast<Mode_List *>(list);
+        self->top = static_cast<int>(self->bar.value());
+        self->redraw();
+    }
+
+    void scroll_to(int row) {
+        top = std::max(0, std::min(row, size() - rows_shown()));
+        if (bar.visible())
+            bar.value(top, rows_shown(), 0, size());
+        redraw();
+    }
+
+    void go_to(int entry) {
+        current = std::max(0, std::min(entry, size() - 1));
+        if (current < top)
+            scroll_to(current);
+        else if (current >= top + rows_shown())
+            scroll_to(current - rows_shown() + 1);
+        else
+            scroll_to(top);
+    }
 
     // The entry under the pointer becomes the highlighted one; false when
     // the pointer is over none.
     bool highlight_under_pointer() {
         if (!Fl::event_inside(this) || on_the_scrollbar())
             return false;
-        void *item = find_item(Fl::event_y());
-        if (!item)
+        const int row = (Fl::event_y() - y() - Fl::box_dy(box())) / row_height() + top;
+        if (Fl::event_y() < y() + Fl::box_dy(box()) || row >= size())
             return false;
-        const int line = lineno(item);
-        if (line != value())
-            value(line);
+        if (row != current) {
+            current = row;
+            redraw();
+        }
         return true;
     }
 
     void pick() {
-        picked = value() > 0;
+        picked = size() > 0;
         window()->hide();
-    }
-
-    // The entries one screenful of the list holds, less one to keep in view.
-    int page() const {
-        const int line = size() > 0 ? std::max(full_height() / size(), 1) : 1;
-        return std::max((h() - Fl::box_dh(box())) / line - 1, 1);
-    }
-
-    void go_to(int line) {
-        line = std::max(1, std::min(line, size()));
-        value(line);
-        make_visible(line);
     }
 };
 
@@ -166,17 +258,14 @@ void open_mode_list(Fl_Choice *choice) {
     list.box(FL_BORDER_BOX);
     list.color(FL_BACKGROUND2_COLOR);
     list.selection_color(FL_BLUE);
-    list.textfont(choice->textfont());
-    list.textsize(choice->textsize());
-    list.has_scrollbar(Fl_Browser_::VERTICAL);
+    list.textfont = choice->textfont();
+    list.textsize = choice->textsize();
     int widest = 0;
     fl_font(choice->textfont(), choice->textsize());
     for (int i = 0; i < choice->size(); ++i) {
         const char *label = choice->menu()[i].label();
         if (!label)
             continue;
-        // The browser would read '@' at an entry's start as a format.
-        list.format_char(0);
         list.add(label);
         widest = std::max(widest, static_cast<int>(fl_width(label)));
     }
@@ -189,8 +278,13 @@ void open_mode_list(Fl_Choice *choice) {
     const int below = screen_y + screen_h - (field_y + choice->h());
     const int above = field_y - screen_y;
     const bool under = whole <= below || below >= above;
-    const int h = std::max(std::min(whole, under ? below : above), choice->h());
-    int w = std::max(choice->w(), widest + Fl::box_dw(list.box()) + 8);
+    const int room = under ? below : above;
+    // Whole rows only, so that no row is cut at the edge.
+    int h = std::min(whole, room);
+    if (h < whole)
+        h -= (h - Fl::box_dh(list.box())) % list.row_height();
+    h = std::max(h, list.row_height() + Fl::box_dh(list.box()));
+    int w = std::max(choice->w(), widest + Fl::box_dw(list.box()) + 6 + 8);
     if (whole > h)
         w += Fl::scrollbar_size();
     w = std::min(w, screen_w);
@@ -198,20 +292,16 @@ void open_mode_list(Fl_Choice *choice) {
     const int y = under ? field_y + choice->h() : field_y - h;
     popup.resize(x, y, w, h);
     list.resize(0, 0, w, h);
-
-    const int current = choice->value() + 1;
-    if (current >= 1) {
-        list.value(current);
-        list.make_visible(current);
-    }
+    list.current = std::max(choice->value(), 0);
+    list.lay_out();
 
     popup.set_menu_window();
     popup.set_override();
     popup.clear_border();
     // The keys stay with the dialog, which hands them to the list.
     show_owner(&popup, &list);
-    if (list.picked && list.value() - 1 != choice->value()) {
-        choice->value(list.value() - 1);
+    if (list.picked && list.current != choice->value()) {
+        choice->value(list.current);
         choice->set_changed();
         choice->do_callback();
     }

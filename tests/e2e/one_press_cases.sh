@@ -12,6 +12,9 @@
 
 BOX="Settings not saved"
 
+# A window manager that runs says so on the root window.
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+
 # With a window manager when one is named (openbox), otherwise none.
 start_window_manager() { # [name]
     [ -n "${1:-}" ] || return 0
@@ -22,7 +25,7 @@ start_window_manager() { # [name]
     "$1" >"$T/wm.log" 2>&1 &
     wm_pid=$!
     trap 'kill "$wm_pid" 2>/dev/null; e2e_cleanup' EXIT
-    if ! within 20 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 ||
+    if ! within 20 wm_running ||
         ! kill -0 "$wm_pid" 2>/dev/null; then
         echo "SKIP: $1 did not start here: $(tail -n 3 "$T/wm.log")"
         exit 77
@@ -31,8 +34,7 @@ start_window_manager() { # [name]
 }
 
 # A held key repeats as on a player's desktop: after a third of a second,
-# thirty times a second. Set before the window manager starts: openbox,
-# told while it starts, may leave the first window unmapped.
+# thirty times a second.
 xset r on
 xset r rate 330 30
 
