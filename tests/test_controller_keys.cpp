@@ -59,7 +59,7 @@ std::string names_of(const std::vector<ControllerKey> &keys) {
 struct Step {
     double time;
     int controller;
-    const char *state; // as state_of reads it, "gone" or "tick"
+    const char *state; // as state_of reads it, "gone", "tick" or "owner" (it changed)
     const char *keys;  // the keys pressed, in order
 };
 
@@ -184,6 +184,19 @@ TEST(ControllerKeys, EveryStoryPressesTheKeysAKeyboardWould) {
           {0.2, 4, "Start", ""},
           {0.3, 4, "", ""},
           {0.4, 4, "Start", "Return"}}},
+        {"held as the keys' owner changes (a box, the list): acting there only once pressed again",
+         {{0.0, 1, "", ""},
+          {0.1, 1, "Start", "Return"},
+          {0.2, 1, "owner", ""},
+          {0.3, 1, "Start", ""},
+          {0.4, 1, "", ""},
+          {0.5, 1, "Start", "Return"},
+          {0.6, 1, "down", "Down"},
+          {0.7, 1, "owner", ""},
+          {1.2, 1, "tick", ""},
+          {1.3, 1, "down", ""},
+          {1.4, 1, "", ""},
+          {1.5, 1, "down", "Down"}}},
     };
     for (const Story &story : stories) {
         SCOPED_TRACE(story.name);
@@ -196,6 +209,8 @@ TEST(ControllerKeys, EveryStoryPressesTheKeysAKeyboardWould) {
                 const double due = controller_next_repeat(keys);
                 pressed = controller_keys_repeated(keys, step.time);
                 EXPECT_EQ(pressed.empty(), due < 0 || step.time < due);
+            } else if (std::string(step.state) == "owner") {
+                controller_keys_hold_back(keys);
             } else if (std::string(step.state) == "gone") {
                 pressed = controller_keys_pressed(keys, step.controller, nullptr, step.time);
             } else {

@@ -88,8 +88,14 @@ std::string wrapped(const std::string &text, double width) {
         std::size_t paragraph_end = text.find('\n', paragraph_start);
         if (paragraph_end == std::string::npos)
             paragraph_end = text.size();
-        std::string line;
-        std::size_t word_start = paragraph_start;
+        // A paragraph's leading spaces are its indent (the usage lines of
+        // an unknown option), kept on its first line.
+        std::size_t indent = 0;
+        while (paragraph_start + indent < paragraph_end && text[paragraph_start + indent] == ' ')
+            ++indent;
+        std::string line(indent, ' ');
+        bool line_has_word = false;
+        std::size_t word_start = paragraph_start + indent;
         while (word_start <= paragraph_end) {
             std::size_t word_end = text.find(' ', word_start);
             if (word_end == std::string::npos || word_end > paragraph_end)
@@ -98,14 +104,15 @@ std::string wrapped(const std::string &text, double width) {
             word_start = word_end + 1;
 
             std::string joined = line;
-            if (!joined.empty())
+            if (line_has_word)
                 joined += ' ';
             joined += word;
             if (width_of(joined, joined.size()) <= width) {
                 line = joined;
+                line_has_word = true;
                 continue;
             }
-            if (!line.empty()) {
+            if (line_has_word || !line.empty()) {
                 // A word too long for any line starts where this one ends.
                 const std::string start = line + " ";
                 const std::size_t piece =
@@ -124,6 +131,7 @@ std::string wrapped(const std::string &text, double width) {
                 word.erase(0, piece);
             }
             line = word;
+            line_has_word = true;
         }
         out += line;
         if (paragraph_end < text.size())

@@ -65,6 +65,13 @@ class Mode_List : public Fl_Group {
 
   protected:
     int handle(int event) override {
+        // Tab and Shift+Tab (a controller's shoulder buttons) move as Down
+        // and Up do, as in the toolkit's menus.
+        if (event == FL_KEYBOARD && Fl::event_key() == FL_Tab &&
+            !Fl::event_state(FL_CTRL | FL_ALT | FL_META)) {
+            go_to(current + (Fl::event_state(FL_SHIFT) ? -1 : 1));
+            return 1;
+        }
         if (event == FL_KEYBOARD && !Fl::event_state(FL_SHIFT | FL_CTRL | FL_ALT | FL_META)) {
             switch (Fl::event_key()) {
             case FL_Enter:

@@ -50,9 +50,12 @@ pick_by_keys() { # keys...
     mkdir -p "$SETTINGS"
     printf '[gfx]\nscreen_w=1024\nscreen_h=576\n' >"$SETTINGS/config.ini"
     start_launcher
-    wait_dialog && open_list || return 1
-    xdotool key "$@"
-    eventually test "$("$XPROBE" shown)" -le 1 || return 1
+    if ! wait_dialog || ! open_list || ! xdotool key "$@" ||
+        ! eventually test "$("$XPROBE" shown)" -le 1; then
+        kill "$launcher_pid"
+        wait_launcher
+        return 1
+    fi
     press_key Return
     wait_launcher
     saved_size
