@@ -40,9 +40,13 @@ void (*return_on_dialog)() = nullptr;
 // Starts at 1: a press stamped 0 belongs to no owner.
 unsigned generation = 1;
 
-// The keys seen going down and not yet up, each with the generation its
-// press belongs to.
-std::map<int, unsigned> keys_down;
+struct HeldKey {
+    unsigned generation; // of the owner its press belongs to
+    int seen_up;         // the system's readings in a row that say it is up
+};
+
+// The keys seen going down and not yet up.
+std::map<int, HeldKey> keys_down;
 
 Owner &top() { return owners.back(); }
 
@@ -109,22 +113,50 @@ int deliver_press() {
     return handled;
 }
 
-int take_key_press() {
-    const bool ready = top().drawn && !top().closed;
-    auto found = keys_down.emplace(Fl::event_key(), 0u);
-    if (found.second && ready)
-        found.first->second = generation;
-    // Taken, so that the toolkit does nothing more with it.
-    if (!ready || found.first->second != generation)
-        return 1;
-    return deliver_press();
-}
-
-// A key released where the launcher could not see it (in another
-// program's window) would otherwise count as held for ever.
+// A key's release may never reach the launcher: released in another
+// program's window, or on a box that has closed, or, under Xwayland, after
+// the compositor moved its keyboard to another of the launcher's windows
+// (gamescope, switching to the box, tells Xwayland the key is up, and the
+// key's real release is then dropped, with no focus change to tell of
+// it). Held for ever, it would turn the next press of it into the old
+// one's, and the box would never answer. So when a window gets the focus,
+// keys the system reads as up are forgotten; and while a key counts as
+// held, the system's reading is taken every tenth of a second, and the key
+// forgotten once two readings in a row say it is up (one alone may fall in
+// the instant a compositor moves the keyboard between two windows, when a
+// key still held reads as up, and its next auto-repeat would then pass
+// for a new press).
 void forget_released_keys() {
     for (auto i = keys_down.begin(); i != keys_down.end();)
         i = Fl::get_key(i->first) ? std::next(i) : keys_down.erase(i);
+}
+
+void check_held_keys(void *) {
+    for (auto i = keys_down.begin(); i != keys_down.end();) {
+        HeldKey &held = i->second;
+        held.seen_up = Fl::get_key(i->first) ? 0 : held.seen_up + 1;
+        i = held.seen_up >= 2 ? keys_down.erase(i) : std::next(i);
+    }
+    if (!keys_down.empty())
+        Fl::repeat_timeout(0.1, check_held_keys);
+}
+
+void watch_held_keys() {
+    if (!keys_down.empty() && !Fl::has_timeout(check_held_keys))
+        Fl::add_timeout(0.1, check_held_keys);
+}
+
+int take_key_press() {
+    const bool ready = top().drawn && !top().closed;
+    auto found = keys_down.emplace(Fl::event_key(), HeldKey{0u, 0});
+    if (found.second && ready)
+        found.first->second.generation = generation;
+    found.first->second.seen_up = 0;
+    watch_held_keys();
+    // Taken, so that the toolkit does nothing more with it.
+    if (!ready || found.first->second.generation != generation)
+        return 1;
+    return deliver_press();
 }
 
 int route(int event, Fl_Window *target) {
