@@ -1,5 +1,7 @@
 #include "ui/keyboard_owner.h"
 
+#include "platform/toolkit.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
@@ -200,15 +202,13 @@ void own_keyboard(Fl_Window *dialog, int (*dialog_event)(int, Fl_Window *),
 void show_owner(Fl_Window *window, Fl_Widget *keys) {
     owners.push_back(Owner{window, keys, false, false});
     ++generation;
-    // The toolkit's grab (the pointer and keyboard, on X; the capture and
-    // the active window, on Windows) goes to its first window: taken
-    // before the list is shown, that is the dialog, a window the window
-    // manager or compositor manages, which keeps the keyboard. Taken
-    // after, it is the list, which the compositor may never give a key,
-    // and which leaves the focus on nothing once closed.
+    // The list is shown with the toolkit's grab, so that the dialog keeps
+    // the system's focus (see platform_show_with_grab); a box, which the
+    // window manager gives the focus, without.
     if (keys)
-        Fl::grab(window);
-    window->show();
+        platform_show_with_grab(window);
+    else
+        window->show();
     while (window->shown())
         Fl::wait();
     top().closed = true;
