@@ -198,3 +198,5 @@ void platform_show_with_grab(Fl_Window *popup) {
     popup->show();
     Fl::grab(popup);
 }
+
+unsigned long platform_event_time() { return fl_event_time; }

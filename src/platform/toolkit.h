@@ -54,3 +54,7 @@ void platform_install_error_box(ErrorBox show);
 //   Xwayland the compositor then gives the keyboard to nothing.
 // The grab ends with Fl::grab(nullptr).
 void platform_show_with_grab(Fl_Window *popup);
+
+// When the system says the event being handled happened, in milliseconds
+// of its own clock (which wraps): the X server's time, or the message's.
+unsigned long platform_event_time();

@@ -44,3 +44,5 @@ void platform_show_with_grab(Fl_Window *popup) {
     Fl::grab(popup);
     popup->show();
 }
+
+unsigned long platform_event_time() { return static_cast<unsigned long>(GetMessageTime()); }

@@ -148,10 +148,38 @@ void watch_held_keys() {
         Fl::add_timeout(0.1, check_held_keys);
 }
 
+// The last release of a key held from before the owner on top, and when
+// the system says it happened. Under Wine in KWin, as the keyboard moves to
+// a box that has just appeared, a key still held is told released and
+// pressed again, a millisecond apart (Wine reads the keyboard in the
+// instant Xwayland has the key up between the two windows). A press of
+// that key that soon after is the same hold, not a new press: no player
+// lifts and presses a key again within 5 ms (the tests' typing tool, the
+// fastest, takes 10).
+struct Release {
+    int key;
+    unsigned generation;
+    unsigned long when;
+};
+Release last_release{0, 0u, 0ul};
+constexpr unsigned long same_hold_ms = 5;
+
+void note_release() {
+    const auto found = keys_down.find(Fl::event_key());
+    if (found == keys_down.end())
+        return;
+    if (found->second.generation != generation)
+        last_release = Release{found->first, found->second.generation, platform_event_time()};
+    keys_down.erase(found);
+}
+
 int take_key_press() {
     const bool ready = top().drawn && !top().closed;
     auto found = keys_down.emplace(Fl::event_key(), HeldKey{0u, 0});
-    if (found.second && ready)
+    if (found.second && last_release.key == Fl::event_key() &&
+        platform_event_time() - last_release.when < same_hold_ms)
+        found.first->second.generation = last_release.generation;
+    else if (found.second && ready)
         found.first->second.generation = generation;
     found.first->second.seen_up = 0;
     watch_held_keys();
@@ -169,7 +197,7 @@ int route(int event, Fl_Window *target) {
     case FL_KEYDOWN:
         return take_key_press();
     case FL_KEYUP:
-        keys_down.erase(Fl::event_key());
+        note_release();
         break;
     case FL_FOCUS:
         forget_released_keys();
