@@ -5,6 +5,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
+#include <chrono>
 #include <map>
 #include <vector>
 
@@ -45,6 +46,7 @@ unsigned generation = 1;
 struct HeldKey {
     unsigned generation; // of the owner its press belongs to
     int seen_up;         // the system's readings in a row that say it is up
+    std::chrono::steady_clock::time_point last_down; // its press or auto-repeat
 };
 
 // The keys seen going down and not yet up.
@@ -127,7 +129,14 @@ int deliver_press() {
 // forgotten once two readings in a row say it is up (one alone may fall in
 // the instant a compositor moves the keyboard between two windows, when a
 // key still held reads as up, and its next auto-repeat would then pass
-// for a new press).
+// for a new press). Under Wine in gamescope the reading is Wine's own,
+// which missed the release too; there a key is also forgotten once it has
+// neither repeated nor been pressed for a second, longer than the usual
+// delays before auto-repeat (0.5 to 0.66 s). Forgotten while still held
+// (with auto-repeat off), it is pressed again only after a release, a new
+// press then.
+constexpr std::chrono::seconds silent_hold{1};
+
 void forget_released_keys() {
     for (auto i = keys_down.begin(); i != keys_down.end();)
         i = Fl::get_key(i->first) ? std::next(i) : keys_down.erase(i);
@@ -137,7 +146,8 @@ void check_held_keys(void *) {
     for (auto i = keys_down.begin(); i != keys_down.end();) {
         HeldKey &held = i->second;
         held.seen_up = Fl::get_key(i->first) ? 0 : held.seen_up + 1;
-        i = held.seen_up >= 2 ? keys_down.erase(i) : std::next(i);
+        const bool silent = std::chrono::steady_clock::now() - held.last_down > silent_hold;
+        i = held.seen_up >= 2 || silent ? keys_down.erase(i) : std::next(i);
     }
     if (!keys_down.empty())
         Fl::repeat_timeout(0.1, check_held_keys);
@@ -175,13 +185,14 @@ void note_release() {
 
 int take_key_press() {
     const bool ready = top().drawn && !top().closed;
-    auto found = keys_down.emplace(Fl::event_key(), HeldKey{0u, 0});
+    auto found = keys_down.emplace(Fl::event_key(), HeldKey{0u, 0, {}});
     if (found.second && last_release.key == Fl::event_key() &&
         platform_event_time() - last_release.when < same_hold_ms)
         found.first->second.generation = last_release.generation;
     else if (found.second && ready)
         found.first->second.generation = generation;
     found.first->second.seen_up = 0;
+    found.first->second.last_down = std::chrono::steady_clock::now();
     watch_held_keys();
     // Taken, so that the toolkit does nothing more with it.
     if (!ready || found.first->second.generation != generation)

@@ -272,7 +272,19 @@ type_keys Down Down Down
 check "keys: Down reaches the Mode choice" eventually at Mode
 type_keys space
 check "keys: space opens the list" eventually list_shown
-check "keys: the list shows under its field" eventually list_seen_under_field
+# weston cannot: it places the dialog where it likes and never tells an X11
+# program where (the dialog still believes it is where it asked to be), and
+# it shows an override-redirect window, the list, at the X position it was
+# given, and a box, a dialog for its parent, where its shell places a new
+# window. So the launcher cannot know where its dialog is seen.
+weston_cannot_place() {
+    skip "$1: weston never tells an X11 program where it put its window, so the launcher cannot place it there"
+}
+if [ "$compositor" = weston ]; then
+    weston_cannot_place "keys: the list shows under its field"
+else
+    check "keys: the list shows under its field" eventually list_seen_under_field
+fi
 shot list-open
 type_keys Down Return
 check "keys: Return picks an entry and closes the list" eventually not list_shown
@@ -355,7 +367,11 @@ dialog_here
 type_keys Return
 check "not saved: the box appears" box_shows "Settings not saved"
 shot box-not-saved
-check "not saved: the box lies over the dialog" eventually box_seen_over_dialog
+if [ "$compositor" = weston ]; then
+    weston_cannot_place "not saved: the box lies over the dialog"
+else
+    check "not saved: the box lies over the dialog" eventually box_seen_over_dialog
+fi
 chmod 0644 "$SETTINGS/config.ini"
 DISPLAY=$OUTER xdotool key --delay 20 Return Return
 wait_launcher
@@ -403,7 +419,11 @@ dialog_here
 type_keys Return
 check "no game: the box appears" box_shows "Game not started"
 shot box-no-game
-check "no game: the box lies over the dialog" eventually box_seen_over_dialog
+if [ "$compositor" = weston ]; then
+    weston_cannot_place "no game: the box lies over the dialog"
+else
+    check "no game: the box lies over the dialog" eventually box_seen_over_dialog
+fi
 type_keys Return
 wait_launcher
 check "no game: one Return answers it, status 1 (got $STATUS)" test "$STATUS" -eq 1
