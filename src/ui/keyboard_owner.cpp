@@ -14,9 +14,10 @@
 // The owners are a stack: the dialog at the bottom, and over it the open
 // list or a box while one shows. Every key press goes to the top one,
 // whichever window the system delivered it to: the list never takes the
-// system's focus (some compositors and Wine give keys to a borderless
-// window only while the pointer is over it, or never hand the focus back),
-// so its keys arrive at the dialog and are taken there.
+// window manager's focus (some compositors and Wine give keys to a
+// borderless window only while the pointer is over it, or never hand the
+// focus back), so its keys arrive at the dialog, or at the list through
+// the toolkit's grab, and are taken there.
 //
 // A press belongs to the owner that was on top, and drawn, when its key
 // went down; its key's auto-repeat acts only there. So a key held from
