@@ -23,7 +23,7 @@ MAKEFLAGS += --no-print-directory
 
 # Each target installs the least it needs, its own set of Debian packages
 # (scripts/install-deps names them); `make deps` installs everything.
-DEPS_SETS = run package lint format bench build sanitized fuzz windows bench-windows reproducible desktops vm all
+DEPS_SETS = run package lint format bench build sanitized fuzz windows bench-windows reproducible desktops vm compositors all
 .PHONY: $(addprefix deps-,$(DEPS_SETS))
 deps: deps-all
 $(addprefix deps-,$(DEPS_SETS)):

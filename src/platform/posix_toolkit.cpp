@@ -202,3 +202,10 @@ void platform_install_error_box(ErrorBox show) {
     shown_error_box = show;
     Fl::error = error_box;
 }
+
+void platform_show_with_grab(Fl_Window *popup) {
+    popup->show();
+    Fl::grab(popup);
+}
+
+unsigned long platform_event_time() { return fl_event_time; }

@@ -36,3 +36,25 @@ using ErrorBox = void (*)(const char *title, const std::string &text);
 // Makes the toolkit's error messages reach the player as a box titled
 // "Error", shown by show, where the toolkit would otherwise only print them.
 void platform_install_error_box(ErrorBox show);
+
+// Shows popup (the open list, a borderless window) with the toolkit's grab
+// of the pointer and the keyboard, so that a press anywhere reaches it,
+// while the window under it keeps the system's focus and stays the window
+// manager's active window. The grab goes to the toolkit's first window,
+// and each system needs its own order:
+// - Windows: taken before the popup shows, it goes to the window under it,
+//   which keeps the active window; taken after, Wine shows the popup
+//   activated, hands the X focus to it, and leaves the focus on nothing
+//   once it closes, which some compositors never repair.
+// - X: taken after the popup shows, it goes to the popup. Taken on the
+//   window that has the focus, its end tells the window manager the focus
+//   left that window and came back "from a grab": KWin takes the first as
+//   the window losing the focus and ignores the second, and, the X focus
+//   being where it was, nothing makes the window active again; under
+//   Xwayland the compositor then gives the keyboard to nothing.
+// The grab ends with Fl::grab(nullptr).
+void platform_show_with_grab(Fl_Window *popup);
+
+// When the system says the event being handled happened, in milliseconds
+// of its own clock (which wraps): the X server's time, or the message's.
+unsigned long platform_event_time();

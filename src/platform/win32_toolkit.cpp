@@ -6,6 +6,7 @@
 
 #include "platform/win32.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
 void platform_set_window_icon(Fl_Window *window) {
@@ -38,3 +39,10 @@ void platform_prepare_toolkit() {}
 // The toolkit's own error handler already shows a message box titled
 // "Error" on Windows.
 void platform_install_error_box(ErrorBox) {}
+
+void platform_show_with_grab(Fl_Window *popup) {
+    Fl::grab(popup);
+    popup->show();
+}
+
+unsigned long platform_event_time() { return static_cast<unsigned long>(GetMessageTime()); }

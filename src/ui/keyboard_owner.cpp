@@ -1,8 +1,11 @@
 #include "ui/keyboard_owner.h"
 
+#include "platform/toolkit.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
+#include <chrono>
 #include <map>
 #include <vector>
 
@@ -11,9 +14,10 @@
 // The owners are a stack: the dialog at the bottom, and over it the open
 // list or a box while one shows. Every key press goes to the top one,
 // whichever window the system delivered it to: the list never takes the
-// system's focus (some compositors and Wine give keys to a borderless
-// window only while the pointer is over it, or never hand the focus back),
-// so its keys arrive at the dialog and are taken there.
+// window manager's focus (some compositors and Wine give keys to a
+// borderless window only while the pointer is over it, or never hand the
+// focus back), so its keys arrive at the dialog, or at the list through
+// the toolkit's grab, and are taken there.
 //
 // A press belongs to the owner that was on top, and drawn, when its key
 // went down; its key's auto-repeat acts only there. So a key held from
@@ -40,9 +44,14 @@ void (*return_on_dialog)() = nullptr;
 // Starts at 1: a press stamped 0 belongs to no owner.
 unsigned generation = 1;
 
-// The keys seen going down and not yet up, each with the generation its
-// press belongs to.
-std::map<int, unsigned> keys_down;
+struct HeldKey {
+    unsigned generation; // of the owner its press belongs to
+    int seen_up;         // the system's readings in a row that say it is up
+    std::chrono::steady_clock::time_point last_down; // its press or auto-repeat
+};
+
+// The keys seen going down and not yet up.
+std::map<int, HeldKey> keys_down;
 
 Owner &top() { return owners.back(); }
 
@@ -109,22 +118,87 @@ int deliver_press() {
     return handled;
 }
 
-int take_key_press() {
-    const bool ready = top().drawn && !top().closed;
-    auto found = keys_down.emplace(Fl::event_key(), 0u);
-    if (found.second && ready)
-        found.first->second = generation;
-    // Taken, so that the toolkit does nothing more with it.
-    if (!ready || found.first->second != generation)
-        return 1;
-    return deliver_press();
-}
+// A key's release may never reach the launcher: released in another
+// program's window, or on a box that has closed, or, under Xwayland, after
+// the compositor moved its keyboard to another of the launcher's windows
+// (gamescope, switching to the box, tells Xwayland the key is up, and the
+// key's real release is then dropped, with no focus change to tell of
+// it). Held for ever, it would turn the next press of it into the old
+// one's, and the box would never answer. So when a window gets the focus,
+// keys the system reads as up are forgotten; and while a key counts as
+// held, the system's reading is taken every tenth of a second, and the key
+// forgotten once two readings in a row say it is up (one alone may fall in
+// the instant a compositor moves the keyboard between two windows, when a
+// key still held reads as up, and its next auto-repeat would then pass
+// for a new press). Under Wine in gamescope the reading is Wine's own,
+// which missed the release too; there a key is also forgotten once it has
+// neither repeated nor been pressed for a second, longer than the usual
+// delays before auto-repeat (0.5 to 0.66 s). Forgotten while still held
+// (with auto-repeat off), it is pressed again only after a release, a new
+// press then.
+constexpr std::chrono::seconds silent_hold{1};
 
-// A key released where the launcher could not see it (in another
-// program's window) would otherwise count as held for ever.
 void forget_released_keys() {
     for (auto i = keys_down.begin(); i != keys_down.end();)
         i = Fl::get_key(i->first) ? std::next(i) : keys_down.erase(i);
+}
+
+void check_held_keys(void *) {
+    for (auto i = keys_down.begin(); i != keys_down.end();) {
+        HeldKey &held = i->second;
+        held.seen_up = Fl::get_key(i->first) ? 0 : held.seen_up + 1;
+        const bool silent = std::chrono::steady_clock::now() - held.last_down > silent_hold;
+        i = held.seen_up >= 2 || silent ? keys_down.erase(i) : std::next(i);
+    }
+    if (!keys_down.empty())
+        Fl::repeat_timeout(0.1, check_held_keys);
+}
+
+void watch_held_keys() {
+    if (!keys_down.empty() && !Fl::has_timeout(check_held_keys))
+        Fl::add_timeout(0.1, check_held_keys);
+}
+
+// The last release of a key held from before the owner on top, and when
+// the system says it happened. Under Wine in KWin, as the keyboard moves to
+// a box that has just appeared, a key still held is told released and
+// pressed again, a millisecond apart (Wine reads the keyboard in the
+// instant Xwayland has the key up between the two windows). A press of
+// that key that soon after is the same hold, not a new press: no player
+// lifts and presses a key again within 5 ms (the tests' typing tool, the
+// fastest, takes 10).
+struct Release {
+    int key;
+    unsigned generation;
+    unsigned long when;
+};
+Release last_release{0, 0u, 0ul};
+constexpr unsigned long same_hold_ms = 5;
+
+void note_release() {
+    const auto found = keys_down.find(Fl::event_key());
+    if (found == keys_down.end())
+        return;
+    if (found->second.generation != generation)
+        last_release = Release{found->first, found->second.generation, platform_event_time()};
+    keys_down.erase(found);
+}
+
+int take_key_press() {
+    const bool ready = top().drawn && !top().closed;
+    auto found = keys_down.emplace(Fl::event_key(), HeldKey{0u, 0, {}});
+    if (found.second && last_release.key == Fl::event_key() &&
+        platform_event_time() - last_release.when < same_hold_ms)
+        found.first->second.generation = last_release.generation;
+    else if (found.second && ready)
+        found.first->second.generation = generation;
+    found.first->second.seen_up = 0;
+    found.first->second.last_down = std::chrono::steady_clock::now();
+    watch_held_keys();
+    // Taken, so that the toolkit does nothing more with it.
+    if (!ready || found.first->second.generation != generation)
+        return 1;
+    return deliver_press();
 }
 
 int route(int event, Fl_Window *target) {
@@ -135,7 +209,7 @@ int route(int event, Fl_Window *target) {
     case FL_KEYDOWN:
         return take_key_press();
     case FL_KEYUP:
-        keys_down.erase(Fl::event_key());
+        note_release();
         break;
     case FL_FOCUS:
         forget_released_keys();
@@ -168,15 +242,13 @@ void own_keyboard(Fl_Window *dialog, int (*dialog_event)(int, Fl_Window *),
 void show_owner(Fl_Window *window, Fl_Widget *keys) {
     owners.push_back(Owner{window, keys, false, false});
     ++generation;
-    // The toolkit's grab (the pointer and keyboard, on X; the capture and
-    // the active window, on Windows) goes to its first window: taken
-    // before the list is shown, that is the dialog, a window the window
-    // manager or compositor manages, which keeps the keyboard. Taken
-    // after, it is the list, which the compositor may never give a key,
-    // and which leaves the focus on nothing once closed.
+    // The list is shown with the toolkit's grab, so that the dialog keeps
+    // the system's focus (see platform_show_with_grab); a box, which the
+    // window manager gives the focus, without.
     if (keys)
-        Fl::grab(window);
-    window->show();
+        platform_show_with_grab(window);
+    else
+        window->show();
     while (window->shown())
         Fl::wait();
     top().closed = true;

@@ -16,8 +16,8 @@ void own_keyboard(Fl_Window *dialog, int (*dialog_event)(int event, Fl_Window *t
 
 // Shows window over the current owner, as the keyboard's owner, and waits
 // until it has closed. keys is the widget its keys go to (the open list, a
-// borderless window that never takes the system's focus: the dialog keeps
-// it, and the pointer too, while the list is open), or null for the
+// borderless window that never takes the window manager's focus: the
+// dialog keeps it, while the list holds the toolkit's grab), or null for the
 // toolkit's focus within window (a box, which the window manager gives the
 // focus). A press that began before window was drawn never reaches it, nor
 // does any press after it closed: what was queued while it closed is

@@ -225,6 +225,18 @@ wait_launcher() {
     launcher_pid=
 }
 
+# Where a window's middle is on the screen, as the X server has it.
+centre_of() { # window
+    xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
+        /Width:/ {w=$2} /Height:/ {h=$2} END {print int(x + w / 2), int(y + h / 2)}'
+}
+# The middles of two windows no further apart than the difference of their
+# frames can make (a title bar, at most).
+near() { # x1 y1 x2 y2
+    local dx=$(($1 - $3)) dy=$(($2 - $4))
+    [ "${dx#-}" -le 24 ] && [ "${dy#-}" -le 24 ]
+}
+
 pixel() { "$XPROBE" pixel "$WIN" "$1" "$2"; }
 count_colour() { "$XPROBE" count "$WIN" "$@"; }
 at_least() { [ "$1" -ge "$2" ]; }

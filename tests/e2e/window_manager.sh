@@ -47,16 +47,6 @@ if ! within 20 wm_running || ! kill -0 "$wm_pid" 2>/dev/null; then
 fi
 SHOTS="$SHOTS/$wm"
 
-centre_of() { # window
-    xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
-        /Width:/ {w=$2} /Height:/ {h=$2} END {print int(x + w / 2), int(y + h / 2)}'
-}
-# The middles of two windows no further apart than the difference of their
-# frames can make (a title bar, at most).
-near() { # x1 y1 x2 y2
-    local dx=$(($1 - $3)) dy=$(($2 - $4))
-    [ "${dx#-}" -le 24 ] && [ "${dy#-}" -le 24 ]
-}
 focused() { [ "$(xdotool getwindowfocus)" = "$WIN" ]; }
 make_game "$WORK/Gladmere.exe"
 
