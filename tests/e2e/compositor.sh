@@ -21,7 +21,7 @@ compositor=$1
 build=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
-quit_skipped() { echo "SKIP: $compositor ($build build): $*"; exit 77; }
+quit_skipped() { echo "skipped: $compositor ($build build): $*"; exit 77; }
 
 # A namespace of the test's own: its own mounts, with a /tmp of its own
 # holding its own /tmp/.X11-unix and X locks (the outer screen's socket bound
@@ -47,8 +47,21 @@ mount --bind "/tmp/.X11-unix/X$outer_number" "$new_tmp/.X11-unix/X$outer_number"
     quit_skipped "the outer screen's socket cannot be bound into the namespace"
 # Taken, by this namespace's first process, which lives as long as it.
 printf '%10d\n' 1 >"$new_tmp/.X$outer_number-lock"
+# What the test runs and writes may lie in /tmp (a clone made there, the
+# screen's authority file): each such top folder is bound into the new /tmp
+# where it was.
+for path in "$here" "$LAUNCHER" "${XPROBE:-}" "${KERNEL_STANDIN:-}" "${PAD_EVENTS:-}" \
+    "${CONTROLLERS:-}" "${GAMESCOPE_SHIM:-}" "${SHOTS:-}" "${RECORDER:-}" "${WINE_TEMPLATE:-}" \
+    "${XINPUT_STANDIN:-}" "${XAUTHORITY:-}"; do
+    case $path in /tmp/?*) ;; *) continue ;; esac
+    top=${path#/tmp/}
+    top=/tmp/${top%%/*}
+    [ "$top" != "$new_tmp" ] && [ -e "$top" ] && [ ! -e "$new_tmp/${top#/tmp/}" ] || continue
+    if [ -d "$top" ]; then mkdir "$new_tmp/${top#/tmp/}"; else touch "$new_tmp/${top#/tmp/}"; fi
+    mount --rbind "$top" "$new_tmp/${top#/tmp/}" || quit_skipped "$top cannot be bound into the namespace's /tmp"
+done
 mount --move "$new_tmp" /tmp || quit_skipped "no /tmp of its own"
-[ -e "$LAUNCHER" ] || quit_skipped "$LAUNCHER is not there, or lies in /tmp, which the namespace has its own of"
+[ -e "$LAUNCHER" ] || quit_skipped "$LAUNCHER is not there"
 
 # The compositor's own folder, which its user (sway's) may enter.
 C=$(mktemp -d /tmp/launcher-compositor-XXXXXX)

@@ -34,7 +34,7 @@ namespace=(unshare --mount)
 "${namespace[@]}" bash "$T/install-and-launch" 2>"$T/launch-errors"
 launched=$?
 if [ "$launched" -ne 0 ] && ! grep -q "gio" "$T/launch-errors"; then
-    echo "SKIP: the package cannot be installed in a namespace here: $(cat "$T/launch-errors")"
+    echo "skipped: the package cannot be installed in a namespace here: $(cat "$T/launch-errors")"
     exit 77
 fi
 check "gio launch started the entry ($(cat "$T/launch-errors"))" test "$launched" -eq 0

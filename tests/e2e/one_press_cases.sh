@@ -19,7 +19,7 @@ wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "windo
 start_window_manager() { # [name]
     [ -n "${1:-}" ] || return 0
     if ! command -v "$1" >/dev/null; then
-        echo "SKIP: $1 is not installed (scripts/install-deps desktops)"
+        echo "skipped: $1 is not installed (scripts/install-deps desktops)"
         exit 77
     fi
     "$1" >"$T/wm.log" 2>&1 &
@@ -27,7 +27,7 @@ start_window_manager() { # [name]
     trap 'kill "$wm_pid" 2>/dev/null; e2e_cleanup' EXIT
     if ! within 20 wm_running ||
         ! kill -0 "$wm_pid" 2>/dev/null; then
-        echo "SKIP: $1 did not start here: $(tail -n 3 "$T/wm.log")"
+        echo "skipped: $1 did not start here: $(tail -n 3 "$T/wm.log")"
         exit 77
     fi
     SHOTS="$SHOTS/$1"

@@ -36,7 +36,7 @@ Xorg -displayfd 3 -config "$T/xorg.conf" -configdir "$T/xorg.conf.d" -logfile "$
 xorg_pid=$!
 trap 'kill "$xorg_pid" 2>/dev/null; e2e_cleanup' EXIT
 if ! read -r -t 30 number <"$T/displayfd"; then
-    echo "SKIP: Xorg with the dummy driver did not start here: $(tail -n 3 "$T/Xorg.out")"
+    echo "skipped: Xorg with the dummy driver did not start here: $(tail -n 3 "$T/Xorg.out")"
     exit 77
 fi
 export DISPLAY=:$number

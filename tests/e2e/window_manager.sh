@@ -33,7 +33,7 @@ esac
 program=${command[0]}
 [ "$program" = dbus-run-session ] && program=${command[2]}
 if ! command -v "$program" >/dev/null || ! command -v "${command[0]}" >/dev/null; then
-    echo "SKIP: $wm is not installed (scripts/install-deps desktops)"
+    echo "skipped: $wm is not installed (scripts/install-deps desktops)"
     exit 77
 fi
 "${command[@]}" >"$T/wm.log" 2>&1 &
@@ -42,7 +42,7 @@ trap 'kill "$wm_pid" 2>/dev/null; e2e_cleanup' EXIT
 # A window manager that runs says so on the root window.
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 if ! within 20 wm_running || ! kill -0 "$wm_pid" 2>/dev/null; then
-    echo "SKIP: $wm did not start here: $(tail -n 3 "$T/wm.log")"
+    echo "skipped: $wm did not start here: $(tail -n 3 "$T/wm.log")"
     exit 77
 fi
 SHOTS="$SHOTS/$wm"
