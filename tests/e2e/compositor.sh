@@ -379,12 +379,13 @@ check "not saved: the dialog appears" wait_dialog
 dialog_here
 type_keys Return
 check "not saved: the box appears" box_shows "Settings not saved"
-shot box-not-saved
 if [ "$compositor" = weston ]; then
     weston_cannot_place "not saved: the box lies over the dialog"
 else
     check "not saved: the box lies over the dialog" eventually box_seen_over_dialog
 fi
+# Once the compositor shows it: its output lags the window's mapping.
+shot box-not-saved
 chmod 0644 "$SETTINGS/config.ini"
 DISPLAY=$OUTER xdotool key --delay 20 Return Return
 wait_launcher
@@ -431,12 +432,12 @@ check "no game: the dialog appears" wait_dialog
 dialog_here
 type_keys Return
 check "no game: the box appears" box_shows "Game not started"
-shot box-no-game
 if [ "$compositor" = weston ]; then
     weston_cannot_place "no game: the box lies over the dialog"
 else
     check "no game: the box lies over the dialog" eventually box_seen_over_dialog
 fi
+shot box-no-game
 type_keys Return
 wait_launcher
 check "no game: one Return answers it, status 1 (got $STATUS)" test "$STATUS" -eq 1
