@@ -13,26 +13,16 @@ one_game_started() { grep -q '^exe=.*\\Gladmere.exe$' <<<"$(game_record)"; }
 
 # The controller: XInput played by the stand-in of tests/win32 (how:
 # controller.sh), one state per poll, sixty a second.
-SYSTEM="$WINEPREFIX/drive_c/windows/system32"
-SCRIPTS="$T/pads"
-mkdir -p "$SCRIPTS"
-export XINPUT_STANDIN_SCRIPTS XINPUT_STANDIN_CALLS
-XINPUT_STANDIN_SCRIPTS=$(windows_path "$SCRIPTS")
-XINPUT_STANDIN_CALLS=$(windows_path "$T/calls")
-rm -f "$SYSTEM/xinput1_4.dll" "$SYSTEM/xinput9_1_0.dll"
-cp "$XINPUT_STANDIN" "$SYSTEM/xinput1_4.dll"
-export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;xinput1_4=n;xinput9_1_0="
-play() { # states, one a line
-    printf '%s\n' "$@" >>"$SCRIPTS/pad0"
-}
+. "$(dirname "$0")/xinput_lib.sh"
+xinput_as xinput1_4
 held() { # button, polls
     local i
-    for ((i = 0; i < $2; i++)); do play "$1"; done
-    play ""
+    for ((i = 0; i < $2; i++)); do play 0 "$1"; done
+    play 0 ""
 }
 for button in A START; do
     rm -f "$SCRIPTS/pad0"
-    play ""
+    play 0 ""
     start_read_only "$button held on the box"
     press_key Return
     check "$button held on the box: the box shows" the_box_shows
@@ -41,7 +31,7 @@ for button in A START; do
 done
 
 rm -f "$SCRIPTS/pad0"
-play ""
+play 0 ""
 start_read_only "START held into the box"
 held START 90
 check "START held into the box: the box shows" the_box_shows
