@@ -131,9 +131,9 @@ int deliver_press() {
 // the instant a compositor moves the keyboard between two windows, when a
 // key still held reads as up, and its next auto-repeat would then pass
 // for a new press). Under Wine in gamescope the reading is Wine's own,
-// which missed the release too; there a key is also forgotten once it has
-// neither repeated nor been pressed for a second, longer than the usual
-// delays before auto-repeat (0.5 to 0.66 s). Forgotten while still held
+// which missed the release too; for that, on every system, a key is also
+// forgotten once it has neither repeated nor been pressed for a second,
+// longer than the usual delays before auto-repeat (0.5 to 0.66 s). Forgotten while still held
 // (with auto-repeat off), it is pressed again only after a release, a new
 // press then.
 constexpr std::chrono::seconds silent_hold{1};
