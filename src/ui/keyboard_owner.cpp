@@ -5,7 +5,6 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
-#include <chrono>
 #include <map>
 #include <vector>
 
@@ -45,9 +44,10 @@ void (*return_on_dialog)() = nullptr;
 unsigned generation = 1;
 
 struct HeldKey {
-    unsigned generation; // of the owner its press belongs to
-    int seen_up;         // the system's readings in a row that say it is up
-    std::chrono::steady_clock::time_point last_down; // its press or auto-repeat
+    unsigned generation;     // of the owner its press belongs to
+    int seen_up;             // the system's readings in a row that say it is up
+    bool repeated;           // seen going down again since its press
+    unsigned long last_down; // its press or auto-repeat, in the system's time
 };
 
 // The keys seen going down and not yet up.
@@ -121,22 +121,38 @@ int deliver_press() {
 // A key's release may never reach the launcher: released in another
 // program's window, or on a box that has closed, or, under Xwayland, after
 // the compositor moved its keyboard to another of the launcher's windows
-// (gamescope, switching to the box, tells Xwayland the key is up, and the
-// key's real release is then dropped, with no focus change to tell of
-// it). Held for ever, it would turn the next press of it into the old
-// one's, and the box would never answer. So when a window gets the focus,
-// keys the system reads as up are forgotten; and while a key counts as
-// held, the system's reading is taken every tenth of a second, and the key
-// forgotten once two readings in a row say it is up (one alone may fall in
-// the instant a compositor moves the keyboard between two windows, when a
-// key still held reads as up, and its next auto-repeat would then pass
-// for a new press). Under Wine in gamescope the reading is Wine's own,
-// which missed the release too; for that, on every system, a key is also
-// forgotten once it has neither repeated nor been pressed for a second,
-// longer than the usual delays before auto-repeat (0.5 to 0.66 s). Forgotten while still held
-// (with auto-repeat off), it is pressed again only after a release, a new
-// press then.
-constexpr std::chrono::seconds silent_hold{1};
+// (gamescope, moving it to the open list or back, tells Xwayland the key
+// is up, stops its auto-repeat and drops its real release, with no focus
+// change to tell of it). Held for ever, it would turn the next press of it
+// into the old one's, and the window would never answer. So when a window
+// gets the focus, keys the system reads as up are forgotten; and while a
+// key counts as held, the system's reading is taken every tenth of a
+// second, and the key forgotten once two readings in a row say it is up
+// (one alone may fall in the instant a compositor moves the keyboard
+// between two windows, when a key still held reads as up, and its next
+// auto-repeat would then pass for a new press).
+//
+// Under Wine the reading is Wine's own, which missed the release too. So a
+// press of a key held from before the owner on top, when that key has not
+// repeated since it went down, is not judged at once: it is either the
+// hold's first auto-repeat, or a new press after a release that was lost.
+// An auto-repeat is followed by the next within its interval (25 to 40 ms
+// as keyboards are set, 400 ms at Windows' slowest); a new press by its
+// release, or, held, by nothing until the repeat delay (a quarter of a
+// second at the least). So it waits: another press of it within
+// repeat_follows_ms means the hold goes on, and the press is dropped; its
+// release first, or nothing for that long, means it was a new press, and
+// it acts then, on the owner that was on top when it went down. A key held
+// from before whose repeats have stopped that long is judged the same way.
+constexpr unsigned long repeat_follows_ms = 250;
+
+struct Pending {
+    int key;
+    unsigned generation; // of the owner it would act on
+    int state;           // the modifiers as it went down
+    char text[2];
+};
+Pending pending{0, 0u, 0, {0, 0}};
 
 void forget_released_keys() {
     for (auto i = keys_down.begin(); i != keys_down.end();)
@@ -147,8 +163,7 @@ void check_held_keys(void *) {
     for (auto i = keys_down.begin(); i != keys_down.end();) {
         HeldKey &held = i->second;
         held.seen_up = Fl::get_key(i->first) ? 0 : held.seen_up + 1;
-        const bool silent = std::chrono::steady_clock::now() - held.last_down > silent_hold;
-        i = held.seen_up >= 2 || silent ? keys_down.erase(i) : std::next(i);
+        i = held.seen_up >= 2 ? keys_down.erase(i) : std::next(i);
     }
     if (!keys_down.empty())
         Fl::repeat_timeout(0.1, check_held_keys);
@@ -157,6 +172,46 @@ void check_held_keys(void *) {
 void watch_held_keys() {
     if (!keys_down.empty() && !Fl::has_timeout(check_held_keys))
         Fl::add_timeout(0.1, check_held_keys);
+}
+
+void act_on_pending_later(void *);
+
+// The press waited on, as it went down, to the owner it belongs to, if
+// that owner is still on top and still showing.
+void act_on_pending() {
+    const Pending press = pending;
+    pending.key = 0;
+    Fl::remove_timeout(act_on_pending_later);
+    notice_closed();
+    if (owners.empty() || press.generation != generation || !top().drawn || top().closed)
+        return;
+    Fl::e_keysym = Fl::e_original_keysym = press.key;
+    static char typed[2];
+    typed[0] = press.text[0];
+    typed[1] = 0;
+    Fl::e_text = typed;
+    Fl::e_length = typed[0] ? 1 : 0;
+    Fl::e_is_click = 0;
+    Fl::e_state = (Fl::e_state & FL_BUTTONS) | press.state;
+    deliver_press();
+}
+
+void act_on_pending_later(void *) {
+    const auto held = keys_down.find(pending.key);
+    // Held on by the player: from now on its own auto-repeat acts there.
+    if (held != keys_down.end())
+        held->second.generation = pending.generation;
+    act_on_pending();
+}
+
+void wait_on_press(HeldKey &held) {
+    pending.key = Fl::event_key();
+    pending.generation = generation;
+    pending.state = Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META);
+    pending.text[0] = Fl::event_length() == 1 ? Fl::event_text()[0] : '\0';
+    held.repeated = false;
+    Fl::remove_timeout(act_on_pending_later);
+    Fl::add_timeout(repeat_follows_ms / 1000.0, act_on_pending_later);
 }
 
 // The last release of a key held from before the owner on top, and when
@@ -175,30 +230,78 @@ struct Release {
 Release last_release{0, 0u, 0ul};
 constexpr unsigned long same_hold_ms = 5;
 
-void note_release() {
+// True when the release was of the press waited on, which then acted.
+bool note_release() {
     const auto found = keys_down.find(Fl::event_key());
-    if (found == keys_down.end())
-        return;
-    if (found->second.generation != generation)
+    if (found != keys_down.end() && found->second.generation != generation)
         last_release = Release{found->first, found->second.generation, platform_event_time()};
-    keys_down.erase(found);
+    if (found != keys_down.end())
+        keys_down.erase(found);
+    if (pending.key == 0 || pending.key != Fl::event_key())
+        return false;
+    act_on_pending();
+    return true;
+}
+
+// Another key going down ends any auto-repeat of the key waited on (the
+// system repeats only the last key pressed): nothing can follow to show it
+// held, and a player typing on is taken at their word. The press waited on
+// acts first, in the order they were typed.
+void act_on_pending_first() {
+    if (pending.key == 0 || pending.key == Fl::event_key())
+        return;
+    const int keysym = Fl::e_keysym, original = Fl::e_original_keysym, state = Fl::e_state;
+    const int length = Fl::e_length, is_click = Fl::e_is_click;
+    const char *text = Fl::e_text;
+    act_on_pending();
+    Fl::e_keysym = keysym;
+    Fl::e_original_keysym = original;
+    Fl::e_state = state;
+    Fl::e_length = length;
+    Fl::e_is_click = is_click;
+    Fl::e_text = const_cast<char *>(text);
 }
 
 int take_key_press() {
+    act_on_pending_first();
+    notice_closed();
     const bool ready = top().drawn && !top().closed;
-    auto found = keys_down.emplace(Fl::event_key(), HeldKey{0u, 0, {}});
-    if (found.second && last_release.key == Fl::event_key() &&
-        platform_event_time() - last_release.when < same_hold_ms)
-        found.first->second.generation = last_release.generation;
-    else if (found.second && ready)
-        found.first->second.generation = generation;
-    found.first->second.seen_up = 0;
-    found.first->second.last_down = std::chrono::steady_clock::now();
+    const int key = Fl::event_key();
+    const unsigned long now = platform_event_time();
+    auto found = keys_down.emplace(key, HeldKey{0u, 0, false, now});
+    HeldKey &held = found.first->second;
+    const unsigned long since = now - held.last_down;
+    held.seen_up = 0;
+    held.last_down = now;
     watch_held_keys();
-    // Taken, so that the toolkit does nothing more with it.
-    if (!ready || found.first->second.generation != generation)
+    if (found.second) {
+        if (last_release.key == key && now - last_release.when < same_hold_ms)
+            held.generation = last_release.generation;
+        else if (ready)
+            held.generation = generation;
+        // Taken, so that the toolkit does nothing more with it.
+        if (!ready || held.generation != generation)
+            return 1;
+        return deliver_press();
+    }
+    // Down already: its auto-repeat, or a new press whose release was lost.
+    if (pending.key == key) {
+        pending.key = 0;
+        Fl::remove_timeout(act_on_pending_later);
+        held.repeated = true;
         return 1;
-    return deliver_press();
+    }
+    if (ready && held.generation == generation) {
+        held.repeated = true;
+        return deliver_press();
+    }
+    const bool repeating = held.repeated && since < repeat_follows_ms;
+    if (ready && !repeating) {
+        wait_on_press(held);
+        return 1;
+    }
+    held.repeated = true;
+    return 1;
 }
 
 int route(int event, Fl_Window *target) {
@@ -209,7 +312,8 @@ int route(int event, Fl_Window *target) {
     case FL_KEYDOWN:
         return take_key_press();
     case FL_KEYUP:
-        note_release();
+        if (note_release())
+            return 1;
         break;
     case FL_FOCUS:
         forget_released_keys();
@@ -227,6 +331,23 @@ int route(int event, Fl_Window *target) {
             return 1;
     }
     return pass_on(event, target);
+}
+
+// gamescope shows the dialog and the open list together, the list as a
+// layer over the dialog's last frame. Under Wine, which draws nothing more
+// in the dialog as the list opens, that frame was missing (a black screen
+// around the list) or old, and after the list closed its picture stayed.
+// A frame of the dialog drawn once gamescope shows the list is shown with
+// it; when that is, the launcher cannot tell, so the dialog draws itself
+// again now and then while the list is open (a small window, four times a
+// second), and once more after the list has closed.
+constexpr double list_backdrop_every = 0.25;
+
+void redraw_under_list(void *) {
+    if (owners.size() < 2 || !top().keys)
+        return;
+    owners.front().window->redraw();
+    Fl::repeat_timeout(list_backdrop_every, redraw_under_list);
 }
 
 } // namespace
@@ -261,11 +382,20 @@ void show_owner(Fl_Window *window, Fl_Widget *keys) {
         Fl::grab(nullptr);
     owners.pop_back();
     ++generation;
+    if (keys) {
+        Fl::remove_timeout(redraw_under_list);
+        owners.front().window->redraw();
+    }
 }
 
 void owner_drawn(const Fl_Window *window) {
-    if (!owners.empty() && top().window == window)
-        top().drawn = true;
+    if (owners.empty() || top().window != window || top().drawn)
+        return;
+    top().drawn = true;
+    if (top().keys) {
+        owners.front().window->redraw();
+        Fl::add_timeout(list_backdrop_every, redraw_under_list);
+    }
 }
 
 void press_owner_key(int keysym, const char *text, bool shift) {
