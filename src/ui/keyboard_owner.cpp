@@ -151,8 +151,10 @@ struct Pending {
     unsigned generation; // of the owner it would act on
     int state;           // the modifiers as it went down
     char text[2];
+    bool released;
+    unsigned long released_at; // in the system's time
 };
-Pending pending{0, 0u, 0, {0, 0}};
+Pending pending{0, 0u, 0, {0, 0}, false, 0ul};
 
 void forget_released_keys() {
     for (auto i = keys_down.begin(); i != keys_down.end();)
@@ -178,10 +180,13 @@ void act_on_pending_later(void *);
 
 // The press waited on, as it went down, to the owner it belongs to, if
 // that owner is still on top and still showing.
+void act_on_release(void *);
+
 void act_on_pending() {
     const Pending press = pending;
     pending.key = 0;
     Fl::remove_timeout(act_on_pending_later);
+    Fl::remove_timeout(act_on_release);
     notice_closed();
     if (owners.empty() || press.generation != generation || !top().drawn || top().closed)
         return;
@@ -209,6 +214,7 @@ void wait_on_press(HeldKey &held) {
     pending.generation = generation;
     pending.state = Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META);
     pending.text[0] = Fl::event_length() == 1 ? Fl::event_text()[0] : '\0';
+    pending.released = false;
     held.repeated = false;
     Fl::remove_timeout(act_on_pending_later);
     Fl::add_timeout(repeat_follows_ms / 1000.0, act_on_pending_later);
@@ -230,25 +236,50 @@ struct Release {
 Release last_release{0, 0u, 0ul};
 constexpr unsigned long same_hold_ms = 5;
 
-// True when the release was of the press waited on, which then acted.
+void act_on_release(void *);
+
+// Where the system's auto-repeat is a release and a press together (an X
+// server not told otherwise), the release of the key waited on may be the
+// first half of its next auto-repeat: it counts as the press's end only
+// once no press of the key has come within same_hold_ms of it. Whatever
+// the system had already queued is read first (a bounded number of times,
+// as the pointer's motion may keep coming).
+int release_checks = 0;
+
+void act_on_release(void *) {
+    if (pending.key == 0)
+        return;
+    if (Fl::ready() && ++release_checks < 20) {
+        Fl::repeat_timeout(same_hold_ms / 1000.0, act_on_release);
+        return;
+    }
+    act_on_pending();
+}
+
+// True when the release was of the press waited on.
 bool note_release() {
     const auto found = keys_down.find(Fl::event_key());
     if (found != keys_down.end() && found->second.generation != generation)
         last_release = Release{found->first, found->second.generation, platform_event_time()};
     if (found != keys_down.end())
         keys_down.erase(found);
-    if (pending.key == 0 || pending.key != Fl::event_key())
+    if (pending.key == 0 || pending.key != Fl::event_key() || pending.released)
         return false;
-    act_on_pending();
+    pending.released = true;
+    pending.released_at = platform_event_time();
+    release_checks = 0;
+    Fl::remove_timeout(act_on_pending_later);
+    Fl::add_timeout(same_hold_ms / 1000.0, act_on_release);
     return true;
 }
 
 // Another key going down ends any auto-repeat of the key waited on (the
 // system repeats only the last key pressed): nothing can follow to show it
 // held, and a player typing on is taken at their word. The press waited on
-// acts first, in the order they were typed.
+// acts first, in the order they were typed; so it does when it was released
+// and its key goes down again later than the two halves of an auto-repeat.
 void act_on_pending_first() {
-    if (pending.key == 0 || pending.key == Fl::event_key())
+    if (pending.key == 0 || (pending.key == Fl::event_key() && !pending.released))
         return;
     const int keysym = Fl::e_keysym, original = Fl::e_original_keysym, state = Fl::e_state;
     const int length = Fl::e_length, is_click = Fl::e_is_click;
@@ -263,6 +294,12 @@ void act_on_pending_first() {
 }
 
 int take_key_press() {
+    if (pending.key == Fl::event_key() && pending.released &&
+        platform_event_time() - pending.released_at < same_hold_ms) {
+        // The release waited on was half of an auto-repeat: the hold goes on.
+        pending.key = 0;
+        Fl::remove_timeout(act_on_release);
+    }
     act_on_pending_first();
     notice_closed();
     const bool ready = top().drawn && !top().closed;
@@ -275,9 +312,10 @@ int take_key_press() {
     held.last_down = now;
     watch_held_keys();
     if (found.second) {
-        if (last_release.key == key && now - last_release.when < same_hold_ms)
+        if (last_release.key == key && now - last_release.when < same_hold_ms) {
             held.generation = last_release.generation;
-        else if (ready)
+            held.repeated = true;
+        } else if (ready)
             held.generation = generation;
         // Taken, so that the toolkit does nothing more with it.
         if (!ready || held.generation != generation)

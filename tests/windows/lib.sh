@@ -14,6 +14,11 @@
 # program files are hard links to the run's, which nothing writes; every
 # other file is a copy of its own, since Wine writes a file that has other
 # links in place (the registry, for one), which would reach every copy.
+if [ ! -e "$WINE_TEMPLATE/system.reg" ]; then
+    echo "FAIL: no Wine prefix to copy at $WINE_TEMPLATE (windows_wine_prefix makes it:" \
+        "run the test with it, or tests/windows/make_prefix.sh by hand)" >&2
+    exit 1
+fi
 WINEPREFIX=$(mktemp -d "$WINE_TEMPLATE.XXXXXX")
 export WINEPREFIX
 cp -al "$WINE_TEMPLATE/." "$WINEPREFIX/"
