@@ -227,21 +227,26 @@ void wait_on_press(HeldKey &held) {
 // instant Xwayland has the key up between the two windows). A press of
 // that key that soon after is the same hold, not a new press: no player
 // lifts and presses a key again within 5 ms (the tests' typing tool, the
-// fastest, takes 10).
+// fastest, takes 10). A key that was repeating gets more: in KWin each of
+// its auto-repeats comes as such a pair, which Wine, stamping each half as
+// it reads it, puts up to a few milliseconds apart on a busy machine (6 ms
+// seen); within repeat_pair_ms the press is that hold's next auto-repeat.
 struct Release {
     int key;
     unsigned generation;
     unsigned long when;
+    bool repeating;
 };
-Release last_release{0, 0u, 0ul};
+Release last_release{0, 0u, 0ul, false};
 constexpr unsigned long same_hold_ms = 5;
+constexpr unsigned long repeat_pair_ms = 30;
 
 void act_on_release(void *);
 
 // Where the system's auto-repeat is a release and a press together (an X
-// server not told otherwise), the release of the key waited on may be the
-// first half of its next auto-repeat: it counts as the press's end only
-// once no press of the key has come within same_hold_ms of it. Whatever
+// server not told otherwise, KWin), the release of the key waited on may be
+// the first half of its next auto-repeat: it counts as the press's end only
+// once no press of the key has come within repeat_pair_ms of it. Whatever
 // the system had already queued is read first (a bounded number of times,
 // as the pointer's motion may keep coming).
 int release_checks = 0;
@@ -250,7 +255,7 @@ void act_on_release(void *) {
     if (pending.key == 0)
         return;
     if (Fl::ready() && ++release_checks < 20) {
-        Fl::repeat_timeout(same_hold_ms / 1000.0, act_on_release);
+        Fl::repeat_timeout(repeat_pair_ms / 1000.0 / 4, act_on_release);
         return;
     }
     act_on_pending();
@@ -260,7 +265,8 @@ void act_on_release(void *) {
 bool note_release() {
     const auto found = keys_down.find(Fl::event_key());
     if (found != keys_down.end() && found->second.generation != generation)
-        last_release = Release{found->first, found->second.generation, platform_event_time()};
+        last_release = Release{found->first, found->second.generation, platform_event_time(),
+                               found->second.repeated};
     if (found != keys_down.end())
         keys_down.erase(found);
     if (pending.key == 0 || pending.key != Fl::event_key() || pending.released)
@@ -269,7 +275,7 @@ bool note_release() {
     pending.released_at = platform_event_time();
     release_checks = 0;
     Fl::remove_timeout(act_on_pending_later);
-    Fl::add_timeout(same_hold_ms / 1000.0, act_on_release);
+    Fl::add_timeout(repeat_pair_ms / 1000.0, act_on_release);
     return true;
 }
 
@@ -295,7 +301,7 @@ void act_on_pending_first() {
 
 int take_key_press() {
     if (pending.key == Fl::event_key() && pending.released &&
-        platform_event_time() - pending.released_at < same_hold_ms) {
+        platform_event_time() - pending.released_at < repeat_pair_ms) {
         // The release waited on was half of an auto-repeat: the hold goes on.
         pending.key = 0;
         Fl::remove_timeout(act_on_release);
@@ -312,7 +318,8 @@ int take_key_press() {
     held.last_down = now;
     watch_held_keys();
     if (found.second) {
-        if (last_release.key == key && now - last_release.when < same_hold_ms) {
+        const unsigned long pair_ms = last_release.repeating ? repeat_pair_ms : same_hold_ms;
+        if (last_release.key == key && now - last_release.when < pair_ms) {
             held.generation = last_release.generation;
             held.repeated = true;
         } else if (ready)
