@@ -224,13 +224,13 @@ void wait_on_press(HeldKey &held) {
 // the system says it happened. Under Wine in KWin, as the keyboard moves to
 // a box that has just appeared, a key still held is told released and
 // pressed again, a millisecond apart (Wine reads the keyboard in the
-// instant Xwayland has the key up between the two windows). A press of
-// that key that soon after is the same hold, not a new press: no player
-// lifts and presses a key again within 5 ms (the tests' typing tool, the
-// fastest, takes 10). A key that was repeating gets more: in KWin each of
-// its auto-repeats comes as such a pair, which Wine, stamping each half as
-// it reads it, puts up to a few milliseconds apart on a busy machine (6 ms
-// seen); within repeat_pair_ms the press is that hold's next auto-repeat.
+// instant Xwayland has the key up between the two windows); Wine stamps
+// each half as it reads it, up to a few milliseconds apart on a busy
+// machine (6 ms seen). A press of that key within same_hold_ms is the same
+// hold, not a new press: no player lifts and presses a key again that fast
+// (the tests' typing tool, the fastest, takes about 10 ms). A key that was
+// repeating gets more: in KWin each of its auto-repeats comes as such a
+// pair, and within repeat_pair_ms the press is that hold's next one.
 struct Release {
     int key;
     unsigned generation;
@@ -238,7 +238,7 @@ struct Release {
     bool repeating;
 };
 Release last_release{0, 0u, 0ul, false};
-constexpr unsigned long same_hold_ms = 5;
+constexpr unsigned long same_hold_ms = 8;
 constexpr unsigned long repeat_pair_ms = 30;
 
 void act_on_release(void *);
