@@ -118,6 +118,19 @@ int deliver_press() {
     return handled;
 }
 
+// A press made by the launcher (a controller's, or one it waited on) as the
+// toolkit would have read it from the system.
+void set_key_event(int keysym, char text, int state) {
+    static char typed[2];
+    typed[0] = text;
+    typed[1] = 0;
+    Fl::e_keysym = Fl::e_original_keysym = keysym;
+    Fl::e_text = typed;
+    Fl::e_length = typed[0] ? 1 : 0;
+    Fl::e_is_click = 0;
+    Fl::e_state = (Fl::e_state & FL_BUTTONS) | state;
+}
+
 // A key's release may never reach the launcher: released in another
 // program's window, or on a box that has closed, or, under Xwayland, after
 // the compositor moved its keyboard to another of the launcher's windows
@@ -150,11 +163,11 @@ struct Pending {
     int key;
     unsigned generation; // of the owner it would act on
     int state;           // the modifiers as it went down
-    char text[2];
+    char text;
     bool released;
     unsigned long released_at; // in the system's time
 };
-Pending pending{0, 0u, 0, {0, 0}, false, 0ul};
+Pending pending{0, 0u, 0, '\0', false, 0ul};
 
 void forget_released_keys() {
     for (auto i = keys_down.begin(); i != keys_down.end();)
@@ -177,27 +190,24 @@ void watch_held_keys() {
 }
 
 void act_on_pending_later(void *);
-
-// The press waited on, as it went down, to the owner it belongs to, if
-// that owner is still on top and still showing.
 void act_on_release(void *);
 
-void act_on_pending() {
-    const Pending press = pending;
+// No press is waited on any more.
+void drop_pending() {
     pending.key = 0;
     Fl::remove_timeout(act_on_pending_later);
     Fl::remove_timeout(act_on_release);
+}
+
+// The press waited on, as it went down, to the owner it belongs to, if
+// that owner is still on top and still showing.
+void act_on_pending() {
+    const Pending press = pending;
+    drop_pending();
     notice_closed();
     if (owners.empty() || press.generation != generation || !top().drawn || top().closed)
         return;
-    Fl::e_keysym = Fl::e_original_keysym = press.key;
-    static char typed[2];
-    typed[0] = press.text[0];
-    typed[1] = 0;
-    Fl::e_text = typed;
-    Fl::e_length = typed[0] ? 1 : 0;
-    Fl::e_is_click = 0;
-    Fl::e_state = (Fl::e_state & FL_BUTTONS) | press.state;
+    set_key_event(press.key, press.text, press.state);
     deliver_press();
 }
 
@@ -213,7 +223,7 @@ void wait_on_press(HeldKey &held) {
     pending.key = Fl::event_key();
     pending.generation = generation;
     pending.state = Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META);
-    pending.text[0] = Fl::event_length() == 1 ? Fl::event_text()[0] : '\0';
+    pending.text = Fl::event_length() == 1 ? Fl::event_text()[0] : '\0';
     pending.released = false;
     held.repeated = false;
     Fl::remove_timeout(act_on_pending_later);
@@ -241,8 +251,6 @@ Release last_release{0, 0u, 0ul, false};
 constexpr unsigned long same_hold_ms = 8;
 constexpr unsigned long repeat_pair_ms = 30;
 
-void act_on_release(void *);
-
 // Where the system's auto-repeat is a release and a press together (an X
 // server not told otherwise, KWin), the release of the key waited on may be
 // the first half of its next auto-repeat: it counts as the press's end only
@@ -264,11 +272,12 @@ void act_on_release(void *) {
 // True when the release was of the press waited on.
 bool note_release() {
     const auto found = keys_down.find(Fl::event_key());
-    if (found != keys_down.end() && found->second.generation != generation)
-        last_release = Release{found->first, found->second.generation, platform_event_time(),
-                               found->second.repeated};
-    if (found != keys_down.end())
+    if (found != keys_down.end()) {
+        if (found->second.generation != generation)
+            last_release = Release{found->first, found->second.generation, platform_event_time(),
+                                   found->second.repeated};
         keys_down.erase(found);
+    }
     if (pending.key == 0 || pending.key != Fl::event_key() || pending.released)
         return false;
     pending.released = true;
@@ -303,8 +312,7 @@ int take_key_press() {
     if (pending.key == Fl::event_key() && pending.released &&
         platform_event_time() - pending.released_at < repeat_pair_ms) {
         // The release waited on was half of an auto-repeat: the hold goes on.
-        pending.key = 0;
-        Fl::remove_timeout(act_on_release);
+        drop_pending();
     }
     act_on_pending_first();
     notice_closed();
@@ -331,8 +339,7 @@ int take_key_press() {
     }
     // Down already: its auto-repeat, or a new press whose release was lost.
     if (pending.key == key) {
-        pending.key = 0;
-        Fl::remove_timeout(act_on_pending_later);
+        drop_pending();
         held.repeated = true;
         return 1;
     }
@@ -453,14 +460,7 @@ void press_owner_key(int keysym, const char *text, bool shift) {
     Fl_Window *dialog = owners.front().window;
     if (owners.size() == 1 && !dialog->contains(Fl::focus()))
         Fl::handle(FL_FOCUS, dialog);
-    static char typed[2];
-    typed[0] = text[0];
-    typed[1] = 0;
-    Fl::e_keysym = Fl::e_original_keysym = keysym;
-    Fl::e_text = typed;
-    Fl::e_length = typed[0] ? 1 : 0;
-    Fl::e_is_click = 0;
-    Fl::e_state = (Fl::e_state & FL_BUTTONS) | (shift ? FL_SHIFT : 0);
+    set_key_event(keysym, text[0], shift ? FL_SHIFT : 0);
     deliver_press();
 }
 
